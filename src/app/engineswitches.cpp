@@ -1,0 +1,1 @@
+#include "engineswitches.h"

@@ -1,0 +1,1 @@
+#include "privateprofile.h"

@@ -1,0 +1,1 @@
+#include "customerdisplay.h"
