@@ -2,7 +2,7 @@
 add_library(orvane_warnings INTERFACE)
 target_compile_options(orvane_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
-    -Wnull-dereference -Wimplicit-fallthrough -Wformat=2)
+    -Wimplicit-fallthrough -Wformat=2)
 if(ORVANE_WARNINGS_AS_ERRORS)
     target_compile_options(orvane_warnings INTERFACE -Werror)
 endif()

@@ -1,0 +1,21 @@
+# The shell: browser component, window, tools and the program body.
+qt_add_resources(orvane_bridge_resources bridge/bridge.qrc)
+
+add_library(orvane_gui STATIC
+    ${orvane_bridge_resources}
+    platform/bridgescheme.cpp platform/bridgescheme.h
+    platform/chromiumbrowser.cpp platform/chromiumbrowser.h
+    platform/shellpage.cpp platform/shellpage.h
+    ui/uOrvane.cpp ui/uOrvane.h ui/windowmessages.h
+    app/enginemain.cpp app/enginemain.h
+    app/shellprofile.cpp app/shellprofile.h
+    app/terminationsignals.cpp app/terminationsignals.h
+)
+target_include_directories(orvane_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(orvane_gui
+    PUBLIC orvane_core Qt6::Widgets Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::PrintSupport
+    PRIVATE orvane_warnings)
+
+add_executable(orvane app/main.cpp)
+target_link_libraries(orvane PRIVATE orvane_gui orvane_warnings)
+set_target_properties(orvane PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)

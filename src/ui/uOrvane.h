@@ -1,0 +1,128 @@
+#pragma once
+
+#include "bridge/pagecommanddispatcher.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QStringList>
+
+#include <memory>
+
+class ChromiumBrowser;
+class CustomerDisplay;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTimer;
+class QUrl;
+class QWebEnginePage;
+class QWebEngineProfile;
+class BridgeSchemeHandler;
+class TIniprocess;
+
+// The shell's one window: the shop's application in the browser, a status bar, a hidden
+// navigation bar, and the shop services that the pages reach through the page bridge.
+// Its handlers are thin: the work is done by the services and the browser component.
+class TOrvaneFrm : public QMainWindow, private PageCommandServices
+{
+    Q_OBJECT
+
+public:
+    TOrvaneFrm(QWebEngineProfile *profile, BridgeSchemeHandler *bridge,
+               QWidget *parent = nullptr);
+    ~TOrvaneFrm() override;
+
+    ChromiumBrowser *browserComponent() const { return Chromium1; }
+    const QStringList &requestHeaders() const { return FRequest; }
+    const QStringList &responseHeaders() const { return FResponse; }
+    int DLLshowComi() const;
+
+    void ShowStatusText(const QString &aText);
+    void AddURL(const QString &aURL);
+    // Shuts the browser down (page and view released); the profile can go after this.
+    void ReleaseBrowser();
+
+    // The inspection point that inspects no element.
+    static QPoint noElementPoint();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createLayout();
+    void createNavigationBar();
+    void createStatusBar();
+    void connectBrowserEvents();
+
+    void FormShow();
+    void FormDestroy();
+    void Timer1Timer();
+    void Chromium1AfterCreated(QWebEnginePage *browser);
+    void handleAfterCreated();
+
+    void BackBtnClick();
+    void ForwardBtnClick();
+    void ReloadBtnClick();
+    void StopBtnClick();
+    void GoBtnClick();
+    void ConfigBtnClick();
+    void Chromium1AddressChange(QWebEnginePage *browser, const QUrl &url);
+    void Chromium1TitleChange(QWebEnginePage *browser, const QString &title);
+    void Chromium1LoadingStateChange(QWebEnginePage *browser, bool isLoading, bool canGoBack,
+                                     bool canGoForward);
+    void Chromium1StatusMessage(QWebEnginePage *browser, const QString &value);
+    void Chromium1FullScreenModeChange(QWebEnginePage *browser, bool fullscreen);
+    bool ApplicationEvents1Message(QKeyEvent *event);
+    void HandleKeyDown(const QKeyEvent *event, bool &handled);
+    void HandleKeyUp(const QKeyEvent *event, bool &handled);
+
+    void Chromium1ProcessMessageReceived(QWebEnginePage *browser,
+                                         const PageCommandMessage &message,
+                                         const QString &origin);
+
+    // The shop services the page commands reach.
+    void FillLoginForm() override;
+    void SaveLoginCodes(const QString &credentialJson) override;
+    void SaveLoginCredentials(const QString &credentialJson) override;
+    void ShowPayAmount(const QString &amountText) override;
+    void ResetCustomerDisplay() override;
+    void OpenCustomerDisplay();
+    void CloseCustomerDisplay();
+
+    void ShowDevToolsAt(const QPoint &point);
+    void HideDevToolsPanel();
+
+    QStringList FResponse;
+    QStringList FRequest;
+    TIniprocess *FIni = nullptr;
+
+    QWidget *NavControlPnl = nullptr;
+    QWidget *NavButtonPnl = nullptr;
+    QPushButton *BackBtn = nullptr;
+    QPushButton *ForwardBtn = nullptr;
+    QPushButton *ReloadBtn = nullptr;
+    QPushButton *StopBtn = nullptr;
+    QWidget *URLEditPnl = nullptr;
+    QComboBox *URLCbx = nullptr;
+    QWidget *ConfigPnl = nullptr;
+    QPushButton *GoBtn = nullptr;
+    QPushButton *ConfigBtn = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QWidget *CEFWindowParent1 = nullptr;
+    QWidget *DevTools = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *StatusPanel0 = nullptr;
+    QLabel *StatusPanel1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    ChromiumBrowser *Chromium1 = nullptr;
+    CustomerDisplay *m_customerDisplay = nullptr;
+    std::unique_ptr<PageCommandDispatcher> m_dispatcher;
+    bool m_shown = false;
+};
