@@ -50,8 +50,9 @@ public:
 private:
     void write(const QString &section, const QString &key, const QString &value);
 
-    PrivateProfile *FIniFile;
+    PrivateProfile FIniFile;
 };
 
-// The default origins trusted by the bridge: those of the start and alternate addresses.
+// The origin of url as a browser spells it: "scheme://host[:port]", lower case, the scheme's
+// default port left out; empty for an invalid address or one without a host.
 QString originOf(const QString &url);
