@@ -5,7 +5,7 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-serialport-dev
     libqt6webenginecore6-bin libgl-dev
-    nlohmann-json3-dev libgtest-dev googletest libssl-dev
+    nlohmann-json3-dev libgtest-dev googletest libssl-dev qt6-declarative-dev
     xvfb xauth x11-utils fonts-dejavu-core python3 procps
 )
 missing=()

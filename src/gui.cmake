@@ -1,8 +1,5 @@
 # The shell: browser component, window, tools and the program body.
-qt_add_resources(orvane_bridge_resources bridge/bridge.qrc)
-
 add_library(orvane_gui STATIC
-    ${orvane_bridge_resources}
     platform/bridgescheme.cpp platform/bridgescheme.h
     platform/chromiumbrowser.cpp platform/chromiumbrowser.h
     platform/shellpage.cpp platform/shellpage.h
@@ -11,6 +8,9 @@ add_library(orvane_gui STATIC
     app/shellprofile.cpp app/shellprofile.h
     app/terminationsignals.cpp app/terminationsignals.h
 )
+# The page bridge's scripts, injected into every frame.
+qt_add_resources(orvane_gui bridge_scripts PREFIX "/bridge" BASE bridge/js
+    FILES bridge/js/bridge_main.js bridge/js/bridge_isolated.js)
 target_include_directories(orvane_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(orvane_gui
     PUBLIC orvane_core Qt6::Widgets Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::PrintSupport

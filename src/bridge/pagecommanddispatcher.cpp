@@ -1,6 +1,7 @@
 #include "pagecommanddispatcher.h"
 
 #include "services/serviceerror.h"
+#include "services/uIniprocess.h"
 
 #include <QDebug>
 
@@ -9,8 +10,14 @@
 PageCommandDispatcher::PageCommandDispatcher(PageCommandServices &services,
                                              QStringList trustedOrigins)
     : m_services(services)
-    , m_trustedOrigins(std::move(trustedOrigins))
-{}
+{
+    // Kept in the form the engine reports origins in, so "HTTP://Shop:80/" matches too.
+    for (const QString &origin : trustedOrigins) {
+        const QString normalized = originOf(origin);
+        if (!normalized.isEmpty())
+            m_trustedOrigins.append(normalized);
+    }
+}
 
 bool PageCommandDispatcher::isTrusted(const QString &origin) const
 {

@@ -127,6 +127,21 @@ void TOrvaneFrm::createLayout()
     setCentralWidget(central);
     createStatusBar();
     PopupMenu1 = new QMenu(this);
+
+    // The components carry their names, for the tools that find them and for tests.
+    const std::pair<QObject *, const char *> names[] = {
+        {NavControlPnl, "NavControlPnl"}, {NavButtonPnl, "NavButtonPnl"},
+        {BackBtn, "BackBtn"},             {ForwardBtn, "ForwardBtn"},
+        {ReloadBtn, "ReloadBtn"},         {StopBtn, "StopBtn"},
+        {URLEditPnl, "URLEditPnl"},       {URLCbx, "URLCbx"},
+        {ConfigPnl, "ConfigPnl"},         {GoBtn, "GoBtn"},
+        {ConfigBtn, "ConfigBtn"},         {Splitter1, "Splitter1"},
+        {CEFWindowParent1, "CEFWindowParent1"}, {DevTools, "DevTools"},
+        {StatusBar1, "StatusBar1"},       {StatusPanel0, "StatusPanel0"},
+        {StatusPanel1, "StatusPanel1"},   {PopupMenu1, "PopupMenu1"},
+    };
+    for (const auto &[component, name] : names)
+        component->setObjectName(QString::fromLatin1(name));
 }
 
 void TOrvaneFrm::createNavigationBar()
