@@ -19,9 +19,13 @@ public:
 
     // Opens the port named by "Com" (0: no display) and resets the display. Fails silently.
     void OpenCustomerDisplay(const TIniprocess &ini);
+    // As OpenCustomerDisplay, for port COM<comNumber> or the device standing for it; returns
+    // whether the display is now open.
+    bool open(int comNumber, const QString &device);
     // Resets the display and closes the port, when open.
     void CloseCustomerDisplay();
-    // Each raises ServiceError carrying the port's error when a write fails.
+    // Each raises ServiceError carrying the port's error when a write fails. When the device is
+    // gone, the port is closed and later commands send nothing.
     void ResetCustomerDisplay();
     void ShowPayAmount(const QString &amountText);
 
@@ -29,11 +33,12 @@ public:
     int DLLshowComi() const { return m_DLLshowComi; }
 
     // "COM<n>" on Windows; elsewhere the device that stands for it: "Device" when set,
-    // else /dev/ttyS<n-1>.
+    // else /dev/ttyS<n-1>, and no name at all below 1.
     static QString portNameFor(int comNumber, const QString &device);
 
 private:
     void write(const QByteArray &bytes);
+    QString failureText() const;
     void handleError();
 
     QSerialPort *ComPort1;
