@@ -4,6 +4,7 @@ add_library(orvane_gui STATIC
     platform/chromiumbrowser.cpp platform/chromiumbrowser.h
     platform/shellpage.cpp platform/shellpage.h
     ui/uOrvane.cpp ui/uOrvane.h ui/windowmessages.h
+    tools/dialogs.cpp tools/dialogs.h
     app/enginemain.cpp app/enginemain.h
     app/shellprofile.cpp app/shellprofile.h
     app/terminationsignals.cpp app/terminationsignals.h

@@ -7,6 +7,7 @@
 #include "services/loginservice.h"
 #include "services/serviceerror.h"
 #include "services/uIniprocess.h"
+#include "tools/dialogs.h"
 #include "windowmessages.h"
 
 #include <QApplication>
@@ -126,7 +127,7 @@ void TOrvaneFrm::createLayout()
     column->addWidget(Splitter1, 1);
     setCentralWidget(central);
     createStatusBar();
-    PopupMenu1 = new QMenu(this);
+    createToolsMenu();
 
     // The components carry their names, for the tools that find them and for tests.
     const std::pair<QObject *, const char *> names[] = {
@@ -139,6 +140,11 @@ void TOrvaneFrm::createLayout()
         {CEFWindowParent1, "CEFWindowParent1"}, {DevTools, "DevTools"},
         {StatusBar1, "StatusBar1"},       {StatusPanel0, "StatusPanel0"},
         {StatusPanel1, "StatusPanel1"},   {PopupMenu1, "PopupMenu1"},
+        {DevTools1, "DevTools1"},         {Openfile1, "Openfile1"},
+        {Print1, "Print1"},               {PrintinPDF1, "PrintinPDF1"},
+        {Zoom1, "Zoom1"},                 {Inczoom1, "Inczoom1"},
+        {Deczoom1, "Deczoom1"},           {Resetzoom1, "Resetzoom1"},
+        {Preferences1, "Preferences1"},   {Resolvehost1, "Resolvehost1"},
     };
     for (const auto &[component, name] : names)
         component->setObjectName(QString::fromLatin1(name));
@@ -188,6 +194,27 @@ void TOrvaneFrm::createNavigationBar()
     connect(StopBtn, &QPushButton::clicked, this, &TOrvaneFrm::StopBtnClick);
     connect(GoBtn, &QPushButton::clicked, this, &TOrvaneFrm::GoBtnClick);
     connect(ConfigBtn, &QPushButton::clicked, this, &TOrvaneFrm::ConfigBtnClick);
+}
+
+void TOrvaneFrm::createToolsMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    DevTools1 = PopupMenu1->addAction(QStringLiteral("DevTools"));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
+    Openfile1 = PopupMenu1->addAction(QStringLiteral("Open file..."));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N2"));
+    Print1 = PopupMenu1->addAction(QStringLiteral("Print"));
+    PrintinPDF1 = PopupMenu1->addAction(QStringLiteral("Print to PDF"));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    Zoom1 = PopupMenu1->addMenu(QStringLiteral("Zoom"));
+    Inczoom1 = Zoom1->addAction(QStringLiteral("Inc zoom"));
+    Deczoom1 = Zoom1->addAction(QStringLiteral("Dec zoom"));
+    Resetzoom1 = Zoom1->addAction(QStringLiteral("Reset zoom"));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    Preferences1 = PopupMenu1->addAction(QStringLiteral("Preferences..."));
+    Resolvehost1 = PopupMenu1->addAction(QStringLiteral("Resolve host..."));
+    SaveDialog1 = std::make_unique<TSaveDialog>();
+    OpenDialog1 = std::make_unique<TOpenDialog>();
 }
 
 void TOrvaneFrm::createStatusBar()

@@ -13,6 +13,7 @@ class CustomerDisplay;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
+class QAction;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -23,6 +24,8 @@ class QWebEnginePage;
 class QWebEngineProfile;
 class BridgeSchemeHandler;
 class TIniprocess;
+class TOpenDialog;
+class TSaveDialog;
 
 // The shell's one window: the shop's application in the browser, a status bar, a hidden
 // navigation bar, and the shop services that the pages reach through the page bridge.
@@ -58,6 +61,7 @@ private:
     void createLayout();
     void createNavigationBar();
     void createStatusBar();
+    void createToolsMenu();
     void connectBrowserEvents();
 
     void FormShow();
@@ -120,6 +124,18 @@ private:
     QLabel *StatusPanel0 = nullptr;
     QLabel *StatusPanel1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
+    QAction *DevTools1 = nullptr;
+    QAction *Openfile1 = nullptr;
+    QAction *Print1 = nullptr;
+    QAction *PrintinPDF1 = nullptr;
+    QMenu *Zoom1 = nullptr;
+    QAction *Inczoom1 = nullptr;
+    QAction *Deczoom1 = nullptr;
+    QAction *Resetzoom1 = nullptr;
+    QAction *Preferences1 = nullptr;
+    QAction *Resolvehost1 = nullptr;
+    std::unique_ptr<TSaveDialog> SaveDialog1;
+    std::unique_ptr<TOpenDialog> OpenDialog1;
     QTimer *Timer1 = nullptr;
     ChromiumBrowser *Chromium1 = nullptr;
     CustomerDisplay *m_customerDisplay = nullptr;
