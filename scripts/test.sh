@@ -9,6 +9,7 @@ jobs=$(nproc)
 cmake --preset ci
 cmake --build --preset ci -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --preset ci -j "$jobs"
+python3 -m unittest discover -s demo -p 'test_*.py'
 
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"

@@ -18,7 +18,7 @@ function(orvane_add_gui_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.webenginecontext.debug=false"
-        TIMEOUT 300)
+        TIMEOUT 300 RUN_SERIAL TRUE)
 endfunction()
 
 orvane_add_gui_test(tst_pagebridge)

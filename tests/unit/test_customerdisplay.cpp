@@ -1,5 +1,6 @@
 #include "services/customerdisplay.h"
 #include "services/serviceerror.h"
+#include "support/coreapplication.h"
 #include "support/pty.h"
 
 #include <QCoreApplication>
@@ -23,18 +24,8 @@ QByteArray amount(const char *shown)
 class CustomerDisplayTest : public ::testing::Test
 {
 protected:
-    // The serial port's notifiers need an application object; it is never destroyed, as it
-    // must outlive every test and Qt's own globals.
-    static void SetUpTestSuite()
-    {
-        if (QCoreApplication::instance())
-            return;
-        static int argc = 1;
-        static char name[] = "orvane_unit_tests";
-        static char *argv[] = {name, nullptr};
-        static QCoreApplication *const app = new QCoreApplication(argc, argv);
-        Q_UNUSED(app)
-    }
+    // The serial port's notifiers need an application object.
+    static void SetUpTestSuite() { ensureCoreApplication(); }
 
     void SetUp() override { ASSERT_TRUE(pty.isValid()); }
 

@@ -2,6 +2,7 @@
 #include "services/loginservice.h"
 #include "services/serviceerror.h"
 #include "services/uIniprocess.h"
+#include "support/coreapplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@ struct FilledForm
 
 FilledForm runFillScript(const QString &script)
 {
+    ensureCoreApplication();
     QJSEngine engine;
     engine.evaluate(QStringLiteral(
             "var pwned = false; var elements = {AuthCode: {value: 'untouched'},"
