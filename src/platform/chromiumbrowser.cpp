@@ -7,6 +7,7 @@
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 ChromiumBrowser::ChromiumBrowser(QWebEngineProfile *profile, BridgeSchemeHandler *bridge,
@@ -35,6 +36,12 @@ bool ChromiumBrowser::CreateBrowser(QWidget *host)
     m_view = new QWebEngineView(host);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     m_page = new ShellPage(m_profile, m_view);
+    QWebEngineSettings *settings = m_page->settings();
+    // Pages may enter full screen; the window follows them.
+    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    // WebRTC keeps to the public interface, the nearest the engine offers to sending no UDP
+    // around a proxy.
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
     m_view->setPage(m_page);
     auto *layout = qobject_cast<QVBoxLayout *>(host->layout());
     if (!layout) {
