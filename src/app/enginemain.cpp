@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMessageBox>
 
 #include <memory>
@@ -87,6 +88,8 @@ int runBrowserProcess(int argc, char **argv)
     arguments.append({QStringLiteral("--webEngineArgs")});
     arguments.append(switches);
     BridgeScheme::registerScheme();
+    // The engine's log stays off; QT_LOGGING_RULES can still turn it on for a diagnosis.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int appArgc = arguments.count();
     QApplication app(appArgc, arguments.copy());
