@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/shellprofile.h"
+#include "displayreader.h"
 #include "support/httpserver.h"
 #include "platform/chromiumbrowser.h"
 #include "support/pty.h"
 #include "ui/uOrvane.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,18 +91,9 @@ public:
         return result;
     }
 
-    // What the pole display receives, read while the event loop runs (the shell serves the
-    // page bridge on this thread).
     QByteArray readDisplay(int count, int timeoutMs = 10000)
     {
-        QByteArray received;
-        QDeadlineTimer deadline(timeoutMs);
-        while (received.size() < count && !deadline.hasExpired()) {
-            received += pty.readAvailable(0);
-            if (received.size() < count)
-                QTest::qWait(5);
-        }
-        return received;
+        return ::readDisplay(pty, count, timeoutMs);
     }
 
     // Everything the display receives within `ms`.

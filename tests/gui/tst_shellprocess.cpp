@@ -1,8 +1,8 @@
+#include "displayreader.h"
 #include "support/guitest.h"
 #include "support/httpserver.h"
 #include "support/pty.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -45,19 +45,6 @@ QByteArrayList commandLine(qint64 pid)
     return file.open(QIODevice::ReadOnly) ? file.readAll().split('\0') : QByteArrayList();
 }
 
-// Reads the display while the event loop runs, so the test's server goes on serving pages.
-QByteArray readServing(PseudoTerminal &pty, int count, int timeoutMs)
-{
-    QByteArray received;
-    QDeadlineTimer deadline(timeoutMs);
-    while (received.size() < count && !deadline.hasExpired()) {
-        received += pty.readAvailable(0);
-        if (received.size() < count)
-            QTest::qWait(5);
-    }
-    return received;
-}
-
 } // namespace
 
 void ShellProcessTest::servesThePageBridgeAndExitsCleanlyOnSigterm()
@@ -88,8 +75,8 @@ void ShellProcessTest::servesThePageBridgeAndExitsCleanlyOnSigterm()
     QVERIFY(shell.waitForStarted());
     const qint64 shellPid = shell.processId();
 
-    QCOMPARE(readServing(pty, 8, 15000), QByteArray("\x1bQA0.00\r"));
-    QCOMPARE(readServing(pty, 9, 20000), QByteArray("\x1bQA12.50\r"));
+    QCOMPARE(readDisplay(pty, 8, 15000), QByteArray("\x1bQA0.00\r"));
+    QCOMPARE(readDisplay(pty, 9, 20000), QByteArray("\x1bQA12.50\r"));
 
     // Every engine process is this executable.
     bool sawRenderer = false;
@@ -111,7 +98,7 @@ void ShellProcessTest::servesThePageBridgeAndExitsCleanlyOnSigterm()
     QVERIFY(shell.waitForFinished(15000));
     QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
     QCOMPARE(shell.exitCode(), 0);
-    QCOMPARE(readServing(pty, 8, 2000), QByteArray("\x1bQA0.00\r"));
+    QCOMPARE(readDisplay(pty, 8, 2000), QByteArray("\x1bQA0.00\r"));
     QVERIFY(!cache.exists(QStringLiteral("Cache")));
     QVERIFY(cache.exists());
     for (const qint64 child : engineProcesses)

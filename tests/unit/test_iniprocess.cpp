@@ -1,5 +1,6 @@
 #include "services/serviceerror.h"
 #include "services/uIniprocess.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,21 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::string contents(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll().toStdString();
-}
-
-void writeBytes(const QString &path, const std::string &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), qint64(bytes.size()));
-}
 
 std::string joined(const QStringList &list)
 {

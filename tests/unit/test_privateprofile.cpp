@@ -1,4 +1,5 @@
 #include "platform/privateprofile.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,21 +20,6 @@ namespace {
 QString fixture(const char *name)
 {
     return QStringLiteral(ORVANE_FIXTURES "/ini/") + QString::fromLatin1(name);
-}
-
-std::string contents(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll().toStdString();
-}
-
-void writeBytes(const QString &path, const std::string &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), qint64(bytes.size()));
 }
 
 struct stat statusOf(const QString &path)
