@@ -13,7 +13,10 @@ runs; the two programs take turns, so a slower or faster spell of the machine to
             the same page in a bare QWebEngineView. A second row measures one observable in both
             programs: the server receiving the request that the same listener makes.
   memory    summed RSS and PSS (smaps_rollup) of the program and all its descendants, a few
-            seconds after the login page has loaded.
+            seconds after the login page has loaded. PSS shares each page among every process
+            on the machine that maps it, so it drops while other programs using the same
+            libraries run; a third row counts the physical pages the processes hold, each page
+            once (from /proc/<pid>/pagemap), which is what the program takes when alone.
   bridge    a page's call 2003 (stamped with performance.timeOrigin + performance.now()) ->
             the last byte of the command on the pseudo-terminal (stamped with CLOCK_REALTIME),
             over paced calls, then a burst checked for loss and order. Baseline: the same page
@@ -22,6 +25,7 @@ runs; the two programs take turns, so a slower or faster spell of the machine to
 """
 
 import argparse
+import array
 import json
 import math
 import os
@@ -54,6 +58,9 @@ PAGES = {
     "/bench/bridge.js": "text/javascript; charset=utf-8",
 }
 MAX_RESULT = 4 * 1024 * 1024
+PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
+PAGE_PRESENT = 1 << 63
+PAGE_FRAME = (1 << 55) - 1
 
 
 def now_ms():
@@ -233,6 +240,21 @@ def process_table():
     return table
 
 
+def add_page_frames(pid, frames):
+    """Adds the physical page frames that the process has in memory (readable as root only)."""
+    with open("/proc/%d/smaps" % pid) as smaps, open("/proc/%d/pagemap" % pid, "rb") as pagemap:
+        start = end = 0
+        for line in smaps:
+            head = line.split(None, 1)[0]
+            if not head.endswith(":"):
+                start, end = (int(address, 16) for address in head.split("-"))
+            elif head == "Rss:" and line.split()[1] != "0":
+                pagemap.seek(start // PAGE_SIZE * 8)
+                entries = array.array("Q")
+                entries.frombytes(pagemap.read((end - start) // PAGE_SIZE * 8))
+                frames.update(entry & PAGE_FRAME for entry in entries if entry & PAGE_PRESENT)
+
+
 def command_line(pid):
     try:
         with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
@@ -311,6 +333,7 @@ class Program:
     def memory(self):
         rss = pss = 0
         kinds = []
+        frames = set()
         table = process_table()
         for pid in self.tree():
             try:
@@ -321,10 +344,16 @@ class Program:
                             rss += int(value.split()[0])
                         elif key == "Pss":
                             pss += int(value.split()[0])
+                add_page_frames(pid, frames)
             except OSError:
                 continue
             kinds.append(process_kind(pid, table.get(pid, (0,))[0]))
-        return {"rss": rss / 1024.0, "pss": pss / 1024.0, "processes": sorted(kinds)}
+        return {
+            "rss": rss / 1024.0,
+            "pss": pss / 1024.0,
+            "unique": len(frames) * PAGE_SIZE / 1048576.0 if any(frames) else float("nan"),
+            "processes": sorted(kinds),
+        }
 
     def terminate(self, timeout):
         """Sends SIGTERM; returns the milliseconds until the last process of the program ended."""
@@ -637,6 +666,8 @@ def report(figures, options):
          None),
         ("memory: RSS, all processes", "MiB", "rss", startup, 1, "< baseline", below_baseline),
         ("memory: PSS, all processes", "MiB", "pss", startup, 1, "< baseline", below_baseline),
+        ("memory: pages held, each once", "MiB", "unique", startup, 1, "< baseline",
+         below_baseline),
         ("bridge: call -> display, p50", "ms", "p50", bridge, 2, "(reported)", None),
         ("bridge: call -> display, p99", "ms", "p99", bridge, 2, "< 2 ms", at_most(2.0)),
         (burst, "calls/s", "rate", bridge, 0, "(reported)", None),
@@ -647,6 +678,8 @@ def report(figures, options):
     for name, unit, key, runs, decimals, goal, met in figures_shown:
         ours = median_of(runs["orvane"], key)
         base = median_of(runs["baseline"], key)
+        if math.isnan(ours) or math.isnan(base):
+            continue  # page frames are readable as root only
         rows.append((name, "%.*f %s" % (decimals, ours, unit), "%.*f %s" % (decimals, base, unit),
                      "%.2fx" % (ours / base) if base else "-", goal,
                      "-" if met is None else ("yes" if met(ours, base) else "NO")))
@@ -710,7 +743,7 @@ def main():
     parser.add_argument("--json", help="also write every run's figures to this file")
     options = parser.parse_args()
     if options.runs < 1 or options.calls < 2 or options.burst < 1 or options.interval < 0:
-        parser.error("--runs and --burst must be at least 1, --calls at least 2, --interval 0 or more")
+        parser.error("--runs and --burst must be 1 or more, --calls 2 or more, --interval 0+")
 
     try:
         programs(options.build_dir)

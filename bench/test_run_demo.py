@@ -39,20 +39,37 @@ class RunDemoTest(unittest.TestCase):
         env.update(variables)
         return env
 
-    def test_without_a_display_it_says_how_to_run_under_xvfb(self):
+    def test_refuses_to_start_and_says_why_before_building_anything(self):
+        inside_tree = os.path.join(ROOT, "build", "demo-home-inside-the-tree")
         with tempfile.TemporaryDirectory() as home:
-            run = subprocess.run(
-                [SCRIPT],
-                env=self.environment(ORVANE_DEMO_HOME=home),
-                stdin=subprocess.DEVNULL,
-                capture_output=True,
-                text=True,
-                timeout=60,
-            )
-            self.assertNotEqual(run.returncode, 0)
-            self.assertIn("no display", run.stderr)
-            self.assertIn("xvfb-run -a scripts/run-demo.sh", run.stderr)
-            self.assertEqual(os.listdir(home), [])
+            cases = [
+                ({"ORVANE_DEMO_HOME": home}, ["no display", "xvfb-run -a scripts/run-demo.sh"]),
+                (
+                    {"ORVANE_DEMO_HOME": inside_tree, "ORVANE_DEMO_OFFSCREEN": "1"},
+                    ["inside the source tree"],
+                ),
+                (
+                    {"ORVANE_DEMO_HOME": home, "ORVANE_DEMO_OFFSCREEN": "1",
+                     "ORVANE_DEMO_EXIT_AFTER": "soon"},
+                    ["ORVANE_DEMO_EXIT_AFTER"],
+                ),
+            ]
+            for variables, messages in cases:
+                with self.subTest(variables=variables):
+                    run = subprocess.run(
+                        [SCRIPT],
+                        env=self.environment(**variables),
+                        stdin=subprocess.DEVNULL,
+                        capture_output=True,
+                        text=True,
+                        timeout=60,
+                    )
+                    self.assertNotEqual(run.returncode, 0)
+                    for message in messages:
+                        self.assertIn(message, run.stderr)
+                    self.assertNotIn("building", run.stderr)
+                    self.assertEqual(os.listdir(home), [])
+                    self.assertFalse(os.path.exists(inside_tree))
 
     def test_runs_the_demo_offscreen_and_stops_everything_it_started(self):
         with tempfile.TemporaryDirectory() as home:
@@ -83,8 +100,9 @@ class RunDemoTest(unittest.TestCase):
                 text = source.read()
             self.assertIn("UserCode=alice", text)
             self.assertNotIn("old.invalid", text)
-            self.assertRegex(text, r"StartURL=http://127\.0\.0\.1:\d+/wechat/memberAdmin/login\.html")
-            self.assertRegex(text, r"AlternateURL=http://localhost:\d+/wechat/memberAdmin/login\.html")
+            login = r":\d+/wechat/memberAdmin/login\.html\n"
+            self.assertRegex(text, r"\[Deployment\]\nStartURL=http://127\.0\.0\.1" + login)
+            self.assertRegex(text, r"AlternateURL=http://localhost" + login)
             self.assertRegex(text, r"\[ClientShow\]\nCom=1\nDevice=/dev/pts/\d+\n")
             # The shell opened the emulator's port (it resets the display) and loaded the page.
             with open(os.path.join(home, "logs", "poledisplay.log"), encoding="utf-8") as source:

@@ -42,11 +42,11 @@ fi
 state_base=${XDG_STATE_HOME:-${HOME:+$HOME/.local/state}}
 home=${ORVANE_DEMO_HOME:-${state_base:+$state_base/orvane-demo}}
 [[ -n "$home" ]] || fail "neither ORVANE_DEMO_HOME, XDG_STATE_HOME nor HOME is set: set ORVANE_DEMO_HOME"
-mkdir -p "$home/logs"
-home=$(cd "$home" && pwd -P)
+home=$(realpath -m "$home")
 case "$home/" in
 "$root"/*) fail "the demo's folder $home is inside the source tree; set ORVANE_DEMO_HOME elsewhere" ;;
 esac
+mkdir -p "$home/logs"
 
 say "installing what is missing"
 scripts/install-deps.sh
