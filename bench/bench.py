@@ -91,21 +91,23 @@ class Events:
         with self._condition:
             return len(self._items)
 
-    def since(self, mark):
-        with self._condition:
-            return list(self._items[mark:])
-
-    def wait(self, mark, predicate, timeout, what, alive=None):
+    def wait(self, mark, match, timeout, what, alive=None):
+        """Waits for the first value from `mark` on that `match` accepts; returns the items
+        from `mark` up to it. Each item is looked at once."""
         deadline = time.monotonic() + timeout
+        position = mark
         with self._condition:
-            while not predicate(self._items[mark:]):
+            while True:
+                while position < len(self._items):
+                    position += 1
+                    if match(self._items[position - 1][1]):
+                        return list(self._items[mark:position])
                 left = deadline - time.monotonic()
                 if left <= 0:
                     raise BenchFailure("timed out after %g s waiting for %s" % (timeout, what))
                 if alive is not None:
                     alive(what)
                 self._condition.wait(min(left, 0.1))
-            return list(self._items[mark:])
 
 
 class Display:
@@ -508,29 +510,27 @@ class Bench:
         try:
             timeout = self.options.timeout
             if kind == "orvane":
-                commands = self.display.commands.wait(
+                first = self.display.commands.wait(
                     display_mark,
-                    lambda items: any(text == "\x1bQA" + STARTUP_AMOUNT for _, text in items),
+                    lambda text: text == "\x1bQA" + STARTUP_AMOUNT,
                     timeout,
                     "the start-up call on the display",
                     program.alive,
-                )
-                first = next(at for at, text in commands if text == "\x1bQA" + STARTUP_AMOUNT)
+                )[-1][0]
             else:
-                lines = program.lines.wait(
+                loaded = program.lines.wait(
                     0,
-                    lambda items: any(text.startswith("LOADED ") for _, text in items),
+                    lambda text: text.startswith("LOADED "),
                     timeout,
                     "loadFinished",
                     program.alive,
-                )
-                loaded = next(text for _, text in lines if text.startswith("LOADED ")).split()
+                )[-1][1].split()
                 if loaded[1] != "ok":
                     raise BenchFailure("the baseline could not load the login page")
                 first = float(loaded[2])
             ready = self.state.ready.wait(
-                ready_mark, bool, timeout, "the page's ready request", program.alive
-            )[0][0]
+                ready_mark, lambda value: True, timeout, "the page's ready request", program.alive
+            )[-1][0]
             time.sleep(self.options.settle)
             program.alive("the memory figures")
             run = {"startup": first - program.started, "ready": ready - program.started}
@@ -560,15 +560,15 @@ class Bench:
             page_time = 1.0 + options.calls * options.interval / 1000.0 * 3
             result = self.state.results.wait(
                 results_mark,
-                bool,
+                lambda value: True,
                 options.timeout + page_time,
                 "the bridge page's report",
                 program.alive,
-            )[0][1]
+            )[-1][1]
             last = BURST_FIRST + options.burst - 1
             arrivals = arrivals_source.wait(
                 arrivals_mark,
-                lambda items: any(amount_value(text) == last for _, text in items),
+                lambda text: amount_value(text) == last,
                 options.timeout,
                 "the last call of the burst",
                 program.alive,
