@@ -5,6 +5,8 @@ add_library(orvane_gui STATIC
     platform/shellpage.cpp platform/shellpage.h
     ui/uOrvane.cpp ui/uOrvane.h ui/windowmessages.h
     tools/dialogs.cpp tools/dialogs.h
+    # Downloads, printing and PDF.
+    tools/downloads.cpp tools/downloads.h tools/printing.cpp tools/printing.h
     app/enginemain.cpp app/enginemain.h
     app/shellprofile.cpp app/shellprofile.h
     app/terminationsignals.cpp app/terminationsignals.h

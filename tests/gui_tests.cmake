@@ -24,3 +24,5 @@ endfunction()
 orvane_add_gui_test(tst_pagebridge)
 orvane_add_gui_test(tst_mainwindow)
 orvane_add_gui_test(tst_shellprocess)
+# Downloads, printing and PDF.
+orvane_add_gui_test(tst_downloads)

@@ -3,9 +3,13 @@
 #include "bridgescheme.h"
 #include "shellpage.h"
 
+#include <QEventLoop>
+#include <QPrinter>
 #include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -17,6 +21,8 @@ ChromiumBrowser::ChromiumBrowser(QWebEngineProfile *profile, BridgeSchemeHandler
     , m_engineReady([] { return true; })
 {
     connect(bridge, &BridgeSchemeHandler::callReceived, this, &ChromiumBrowser::handleBridgeCall);
+    connect(profile, &QWebEngineProfile::downloadRequested, this,
+            &ChromiumBrowser::handleDownloadRequested);
 }
 
 ChromiumBrowser::~ChromiumBrowser()
@@ -147,6 +153,7 @@ void ChromiumBrowser::CloseDevTools(QWidget *host)
 
 void ChromiumBrowser::CloseBrowser()
 {
+    waitForPrintJob();
     CloseDevTools(nullptr);
     // The page goes before its view, and both before the profile.
     delete m_page;
@@ -171,6 +178,7 @@ void ChromiumBrowser::connectPage()
                 request.accept();
                 Q_EMIT FullScreenModeChange(page, request.toggleOn());
             });
+    connectPrinting();
 }
 
 void ChromiumBrowser::emitLoadingState(bool isLoading)
@@ -188,4 +196,70 @@ void ChromiumBrowser::handleBridgeCall(const QString &functionName,
     m_extensionHandler.Execute(functionName, arguments, message);
     if (message && m_page)
         Q_EMIT ProcessMessageReceived(m_page, *message, origin);
+}
+
+// Downloads, printing and PDF.
+void ChromiumBrowser::Print(std::unique_ptr<QPrinter> printer)
+{
+    if (!m_view || m_printer)
+        return;
+    m_printer = std::move(printer);
+    m_view->print(m_printer.get());
+}
+
+void ChromiumBrowser::PrintToPDF(const QString &path, const QString &title, const QString &url)
+{
+    Q_UNUSED(title);
+    Q_UNUSED(url);
+    if (m_page)
+        m_page->printToPdf(path);
+}
+
+void ChromiumBrowser::handleDownloadRequested(QWebEngineDownloadRequest *downloadItem)
+{
+    // The engine resumes a broken download by itself and then asks again for the same
+    // download: it goes on into the target already chosen.
+    const auto continued = m_continuedDownloads.constFind(downloadItem->id());
+    if (continued != m_continuedDownloads.constEnd()) {
+        downloadItem->setDownloadDirectory(continued->first);
+        downloadItem->setDownloadFileName(continued->second);
+        downloadItem->accept();
+    } else {
+        Q_EMIT BeforeDownload(downloadItem->page(), downloadItem,
+                              downloadItem->suggestedFileName());
+    }
+    // Only a continued download reports its progress; a dropped one ends without a word.
+    if (downloadItem->state() != QWebEngineDownloadRequest::DownloadInProgress)
+        return;
+    m_continuedDownloads.insert(downloadItem->id(), {downloadItem->downloadDirectory(),
+                                                     downloadItem->downloadFileName()});
+    // The item outlives its page (the profile cancels it when it goes): the page is held here.
+    const QPointer<QWebEnginePage> page = downloadItem->page();
+    const auto update = [this, page, downloadItem] { Q_EMIT DownloadUpdated(page, downloadItem); };
+    connect(downloadItem, &QWebEngineDownloadRequest::receivedBytesChanged, this, update);
+    connect(downloadItem, &QWebEngineDownloadRequest::totalBytesChanged, this, update);
+    connect(downloadItem, &QWebEngineDownloadRequest::stateChanged, this, update);
+}
+
+void ChromiumBrowser::connectPrinting()
+{
+    // Pages print without their backgrounds, on paper and into PDF files alike.
+    m_page->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, false);
+    connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
+            [this](const QString &, bool success) { Q_EMIT PdfPrintFinished(success); });
+    QWebEnginePage *page = m_page;
+    connect(m_page, &QWebEnginePage::printRequested, this,
+            [this, page] { Q_EMIT PrintRequested(page); });
+    connect(m_view, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
+}
+
+void ChromiumBrowser::waitForPrintJob()
+{
+    // The engine prints on a thread of its own, which uses the printer until it reports back
+    // through the view.
+    if (!m_printer || !m_view)
+        return;
+    QEventLoop loop;
+    connect(m_view, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
+    loop.exec();
 }

@@ -3,6 +3,7 @@
 #include "bridge/pagecommand.h"
 #include "bridge/uJsCallBack.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -10,8 +11,12 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 class BridgeSchemeHandler;
+class QPrinter;
+class QWebEngineDownloadRequest;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -83,4 +88,33 @@ private:
     QPointer<QWebEnginePage> m_page;
     QPointer<QWebEngineView> m_devToolsView;
     std::function<bool()> m_engineReady;
+
+    // Downloads, printing and PDF.
+public:
+    // Prints the page on `printer`, kept until the engine is done with it; nothing while the
+    // browser does not exist or another print is running.
+    void Print(std::unique_ptr<QPrinter> printer);
+    // Renders the page into the PDF file `path`; PdfPrintFinished follows. The title and the
+    // address would only show in a header and footer, which the shell's PDF files do not have.
+    void PrintToPDF(const QString &path, const QString &title, const QString &url);
+
+Q_SIGNALS:
+    // The handler answers at once: accept() with a target to continue, anything else drops it.
+    void BeforeDownload(QWebEnginePage *browser,
+                        QWebEngineDownloadRequest *downloadItem,
+                        const QString &suggestedName);
+    // Progress and end of a download that was continued.
+    void DownloadUpdated(QWebEnginePage *browser, QWebEngineDownloadRequest *downloadItem);
+    void PdfPrintFinished(bool aResultOK);
+    // The page called window.print().
+    void PrintRequested(QWebEnginePage *browser);
+
+private:
+    void handleDownloadRequested(QWebEngineDownloadRequest *downloadItem);
+    void connectPrinting();
+    void waitForPrintJob();
+
+    std::unique_ptr<QPrinter> m_printer;
+    // Target folder and file name of each download continued in this run, by its number.
+    QHash<quint32, std::pair<QString, QString>> m_continuedDownloads;
 };

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 
@@ -13,6 +15,8 @@ struct SeamState
     QList<std::optional<QString>> inputTexts;
     bool recordMessages = false;
     QList<QString> messages;
+    QList<std::optional<QString>> printFiles;
+    TSaveDialog lastSaveDialog;
 };
 
 SeamState &seam()
@@ -48,6 +52,7 @@ QStringList qtNameFilters(const QString &filter)
 bool TSaveDialog::Execute(QWidget *owner)
 {
     std::optional<QString> answer;
+    DialogSeam::recordSaveDialog(*this);
     if (!DialogSeam::takeFileName(answer)) {
         QFileDialog dialog(owner, Title, FileName);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -129,6 +134,44 @@ bool DialogSeam::recordsMessageBoxes()
 void DialogSeam::recordMessageBox(const QString &text)
 {
     seam().messages.append(text);
+}
+
+// Print dialog, and what tests see of the save dialog.
+void DialogSeam::setNextPrintFile(std::optional<QString> pdfFile)
+{
+    seam().printFiles.append(std::move(pdfFile));
+}
+
+TSaveDialog DialogSeam::lastSaveDialog()
+{
+    return seam().lastSaveDialog;
+}
+
+bool DialogSeam::takePrintFile(std::optional<QString> &pdfFile)
+{
+    if (seam().printFiles.isEmpty())
+        return false;
+    pdfFile = seam().printFiles.takeFirst();
+    return true;
+}
+
+void DialogSeam::recordSaveDialog(const TSaveDialog &dialog)
+{
+    seam().lastSaveDialog = dialog;
+}
+
+bool ExecutePrintDialog(QWidget *owner, QPrinter &printer)
+{
+    std::optional<QString> answer;
+    if (!DialogSeam::takePrintFile(answer)) {
+        QPrintDialog dialog(&printer, owner);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    if (!answer)
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(*answer);
+    return true;
 }
 
 void ShowMessage(QWidget *owner, const QString &text)

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 // The main window's one save dialog, shared by downloads, PDF, the preferences file and
@@ -49,6 +50,22 @@ bool takeInputText(std::optional<QString> &text);
 bool recordsMessageBoxes();
 void recordMessageBox(const QString &text);
 } // namespace DialogSeam
+
+// Print dialog, and what tests see of the save dialog.
+namespace DialogSeam {
+// The next print dialog shows nothing: a file name prints into that PDF file, std::nullopt
+// answers Cancel.
+void setNextPrintFile(std::optional<QString> pdfFile);
+// The save dialog as its last Execute found it, before the answer.
+TSaveDialog lastSaveDialog();
+
+// Used by the dialogs themselves.
+bool takePrintFile(std::optional<QString> &pdfFile);
+void recordSaveDialog(const TSaveDialog &dialog);
+} // namespace DialogSeam
+
+// The system's print dialog for `printer`, modal, owned by `owner`; true when the user prints.
+bool ExecutePrintDialog(QWidget *owner, QPrinter &printer);
 
 // A plain message box with an OK button.
 void ShowMessage(QWidget *owner, const QString &text);

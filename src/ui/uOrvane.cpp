@@ -8,6 +8,8 @@
 #include "services/serviceerror.h"
 #include "services/uIniprocess.h"
 #include "tools/dialogs.h"
+#include "tools/downloads.h"
+#include "tools/printing.h"
 #include "windowmessages.h"
 
 #include <QApplication>
@@ -245,6 +247,17 @@ void TOrvaneFrm::connectBrowserEvents()
             &TOrvaneFrm::Chromium1FullScreenModeChange);
     connect(Chromium1, &ChromiumBrowser::ProcessMessageReceived, this,
             &TOrvaneFrm::Chromium1ProcessMessageReceived);
+    // Downloads, printing and PDF.
+    connect(Chromium1, &ChromiumBrowser::BeforeDownload, this,
+            &TOrvaneFrm::Chromium1BeforeDownload);
+    connect(Chromium1, &ChromiumBrowser::DownloadUpdated, this,
+            &TOrvaneFrm::Chromium1DownloadUpdated);
+    connect(Chromium1, &ChromiumBrowser::PdfPrintFinished, this,
+            &TOrvaneFrm::Chromium1PdfPrintFinished);
+    connect(Chromium1, &ChromiumBrowser::PrintRequested, this,
+            &TOrvaneFrm::Chromium1PrintRequested);
+    connect(Print1, &QAction::triggered, this, &TOrvaneFrm::Print1Click);
+    connect(PrintinPDF1, &QAction::triggered, this, &TOrvaneFrm::PrintinPDF1Click);
 }
 
 int TOrvaneFrm::DLLshowComi() const
@@ -547,4 +560,44 @@ void TOrvaneFrm::HideDevToolsPanel()
 {
     Chromium1->CloseDevTools(DevTools);
     DevTools->hide();
+}
+
+// Downloads, printing and PDF.
+void TOrvaneFrm::Chromium1BeforeDownload(QWebEnginePage *browser,
+                                         QWebEngineDownloadRequest *downloadItem,
+                                         const QString &suggestedName)
+{
+    if (Chromium1->IsSameBrowser(browser) && downloadItem)
+        SaveDownloadAs(*SaveDialog1, this, *downloadItem, suggestedName);
+}
+
+void TOrvaneFrm::Chromium1DownloadUpdated(QWebEnginePage *browser,
+                                          QWebEngineDownloadRequest *downloadItem)
+{
+    if (!Chromium1->IsSameBrowser(browser) || !downloadItem)
+        return;
+    if (const std::optional<QString> text = DownloadStatusText(DownloadValuesOf(*downloadItem)))
+        ShowStatusText(*text);
+}
+
+void TOrvaneFrm::Print1Click()
+{
+    PrintPage(*Chromium1, this);
+}
+
+void TOrvaneFrm::PrintinPDF1Click()
+{
+    PrintPageToPdf(*Chromium1, *SaveDialog1, this);
+}
+
+void TOrvaneFrm::Chromium1PdfPrintFinished(bool aResultOK)
+{
+    ShowMessage(this, PdfPrintResultText(aResultOK));
+}
+
+// A page's own print button prints as the tools menu does.
+void TOrvaneFrm::Chromium1PrintRequested(QWebEnginePage *browser)
+{
+    if (Chromium1->IsSameBrowser(browser))
+        Print1Click();
 }

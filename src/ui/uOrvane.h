@@ -20,6 +20,7 @@ class QSplitter;
 class QStatusBar;
 class QTimer;
 class QUrl;
+class QWebEngineDownloadRequest;
 class QWebEnginePage;
 class QWebEngineProfile;
 class BridgeSchemeHandler;
@@ -101,6 +102,15 @@ private:
 
     void ShowDevToolsAt(const QPoint &point);
     void HideDevToolsPanel();
+
+    // Downloads, printing and PDF.
+    void Chromium1BeforeDownload(QWebEnginePage *browser, QWebEngineDownloadRequest *downloadItem,
+                                 const QString &suggestedName);
+    void Chromium1DownloadUpdated(QWebEnginePage *browser, QWebEngineDownloadRequest *downloadItem);
+    void Print1Click();
+    void PrintinPDF1Click();
+    void Chromium1PdfPrintFinished(bool aResultOK);
+    void Chromium1PrintRequested(QWebEnginePage *browser);
 
     QStringList FResponse;
     QStringList FRequest;
