@@ -24,3 +24,9 @@ endfunction()
 orvane_add_gui_test(tst_pagebridge)
 orvane_add_gui_test(tst_mainwindow)
 orvane_add_gui_test(tst_shellprocess)
+# Developer and maintenance tools; the maintenance socket is reached with orvane-msg too.
+orvane_add_gui_test(tst_devtools)
+orvane_add_gui_test(tst_maintenance)
+target_compile_definitions(tst_maintenance PRIVATE
+    ORVANE_MSG_EXECUTABLE="$<TARGET_FILE:orvane-msg>")
+add_dependencies(tst_maintenance orvane-msg)
