@@ -7,6 +7,12 @@ add_library(orvane_gui STATIC
     tools/dialogs.cpp tools/dialogs.h
     # Downloads, printing and PDF.
     tools/downloads.cpp tools/downloads.h tools/printing.cpp tools/printing.h
+    # Developer and maintenance tools.
+    tools/devtoolsinspect.cpp tools/devtoolsinspect.h
+    tools/maintenance.cpp tools/maintenance.h
+    tools/maintenancechannel.cpp tools/maintenancechannel.h
+    tools/resolvehost.cpp tools/resolvehost.h
+    tools/zoomsteps.cpp tools/zoomsteps.h
     app/enginemain.cpp app/enginemain.h
     app/shellprofile.cpp app/shellprofile.h
     app/terminationsignals.cpp app/terminationsignals.h
@@ -17,6 +23,7 @@ qt_add_resources(orvane_gui bridge_scripts PREFIX "/bridge" BASE bridge/js
 target_include_directories(orvane_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(orvane_gui
     PUBLIC orvane_core Qt6::Widgets Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::PrintSupport
+           Qt6::Network
     PRIVATE orvane_warnings)
 
 add_executable(orvane app/main.cpp)

@@ -26,3 +26,9 @@ orvane_add_gui_test(tst_mainwindow)
 orvane_add_gui_test(tst_shellprocess)
 # Downloads, printing and PDF.
 orvane_add_gui_test(tst_downloads)
+# Developer and maintenance tools; the maintenance socket is reached with orvane-msg too.
+orvane_add_gui_test(tst_devtools)
+orvane_add_gui_test(tst_maintenance)
+target_compile_definitions(tst_maintenance PRIVATE
+    ORVANE_MSG_EXECUTABLE="$<TARGET_FILE:orvane-msg>")
+add_dependencies(tst_maintenance orvane-msg)

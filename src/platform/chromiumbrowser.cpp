@@ -2,9 +2,13 @@
 
 #include "bridgescheme.h"
 #include "shellpage.h"
+#include "tools/devtoolsinspect.h"
+#include "tools/maintenance.h"
+#include "tools/resolvehost.h"
 
 #include <QEventLoop>
 #include <QPrinter>
+#include <QImage>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
@@ -136,8 +140,17 @@ void ChromiumBrowser::ShowDevTools(const QPoint &point, QWidget *host)
     m_devToolsView = new QWebEngineView(host);
     m_devToolsView->setPage(new QWebEnginePage(m_profile, m_devToolsView));
     host->layout()->addWidget(m_devToolsView);
-    m_page->setDevToolsPage(m_devToolsView->page());
-    Q_UNUSED(point);
+    QWebEnginePage *devToolsPage = m_devToolsView->page();
+    m_page->setDevToolsPage(devToolsPage);
+    if (isNoElementPoint(point))
+        return;
+    connect(
+            devToolsPage, &QWebEnginePage::loadFinished, devToolsPage,
+            [devToolsPage, point](bool ok) {
+                if (ok)
+                    inspectElementAt(devToolsPage, point);
+            },
+            Qt::SingleShotConnection);
 }
 
 void ChromiumBrowser::CloseDevTools(QWidget *host)
@@ -262,4 +275,68 @@ void ChromiumBrowser::waitForPrintJob()
     QEventLoop loop;
     connect(m_view, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
     loop.exec();
+void ChromiumBrowser::IncZoomStep()
+{
+    if (m_page && m_zoomSteps.increment())
+        m_page->setZoomFactor(m_zoomSteps.factor());
+}
+
+void ChromiumBrowser::DecZoomStep()
+{
+    if (m_page && m_zoomSteps.decrement())
+        m_page->setZoomFactor(m_zoomSteps.factor());
+}
+
+void ChromiumBrowser::ResetZoomStep()
+{
+    if (!m_page)
+        return;
+    m_zoomSteps.reset();
+    m_page->setZoomFactor(m_zoomSteps.factor());
+}
+
+void ChromiumBrowser::ResolveHost(const QString &url)
+{
+    if (!m_page || url.isEmpty())
+        return;
+    resolveHostOf(url, this, [this](int result, const QStringList &resolvedIps) {
+        Q_EMIT ResolvedHostAvailable(result, resolvedIps);
+    });
+}
+
+void ChromiumBrowser::RetrieveHTML()
+{
+    if (m_page)
+        m_page->toHtml([this](const QString &text) { Q_EMIT TextResultAvailable(text); });
+}
+
+void ChromiumBrowser::RetrieveText()
+{
+    if (m_page)
+        m_page->toPlainText([this](const QString &text) { Q_EMIT TextResultAvailable(text); });
+}
+
+void ChromiumBrowser::setDevToolsCommand(DevToolsCommand command)
+{
+    m_devToolsCommand = std::move(command);
+}
+
+void ChromiumBrowser::RetrieveFrames(std::function<void(const QList<FrameEntry> &frames)> done)
+{
+    if (m_page)
+        requestFrames(m_devToolsCommand, std::move(done));
+}
+
+void ChromiumBrowser::SavePreferences(const QString &fileName)
+{
+    if (m_page && !fileName.isEmpty())
+        Q_EMIT PrefsAvailable(writePreferencesFile(fileName, preferenceLines(*m_page)));
+}
+
+bool ChromiumBrowser::TakeSnapshot(QImage &bitmap)
+{
+    if (!m_view)
+        return false;
+    bitmap = m_view->grab().toImage();
+    return !bitmap.isNull();
 }

@@ -2,6 +2,8 @@
 
 #include "bridge/pagecommand.h"
 #include "bridge/uJsCallBack.h"
+#include "tools/frametree.h"
+#include "tools/zoomsteps.h"
 
 #include <QHash>
 #include <QObject>
@@ -17,6 +19,7 @@
 class BridgeSchemeHandler;
 class QPrinter;
 class QWebEngineDownloadRequest;
+class QImage;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -64,6 +67,25 @@ public:
     // Releases the view and its page; the profile can be released after this.
     void CloseBrowser();
 
+    // Developer and maintenance tools; each does nothing while the browser does not exist.
+    // One zoom step up or down (not past the ends), or back to 100 percent.
+    void IncZoomStep();
+    void DecZoomStep();
+    void ResetZoomStep();
+    // Resolves the host of `url` (not empty); ResolvedHostAvailable follows once.
+    void ResolveHost(const QString &url);
+    // The main frame's HTML source or text; TextResultAvailable follows with it.
+    void RetrieveHTML();
+    void RetrieveText();
+    // The protocol client of the page, through which the frames are listed.
+    void setDevToolsCommand(DevToolsCommand command);
+    // Every frame of the page; `done` runs once, or never when they cannot be had.
+    void RetrieveFrames(std::function<void(const QList<FrameEntry> &frames)> done);
+    // Writes the browser's preferences to `fileName` (not empty); PrefsAvailable follows.
+    void SavePreferences(const QString &fileName);
+    // The pixels the browser shows; false when there is no browser or the copy fails.
+    bool TakeSnapshot(QImage &bitmap);
+
 Q_SIGNALS:
     void AfterCreated(QWebEnginePage *browser);
     void AddressChange(QWebEnginePage *browser, const QUrl &url);
@@ -75,6 +97,10 @@ Q_SIGNALS:
     // A page command message from a frame of the browser, with that frame's true origin.
     void ProcessMessageReceived(QWebEnginePage *browser, const PageCommandMessage &message,
                                 const QString &origin);
+    // Results of the developer and maintenance tools.
+    void ResolvedHostAvailable(int result, const QStringList &resolvedIps);
+    void TextResultAvailable(const QString &aText);
+    void PrefsAvailable(bool aResultOK);
 
 private:
     void handleBridgeCall(const QString &functionName, const QList<V8Value> &arguments,
@@ -117,4 +143,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     // Target folder and file name of each download continued in this run, by its number.
     QHash<quint32, std::pair<QString, QString>> m_continuedDownloads;
+    // Developer and maintenance tools.
+    ZoomSteps m_zoomSteps;
+    DevToolsCommand m_devToolsCommand;
 };

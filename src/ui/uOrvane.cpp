@@ -10,12 +10,16 @@
 #include "tools/dialogs.h"
 #include "tools/downloads.h"
 #include "tools/printing.h"
+#include "tools/maintenance.h"
+#include "tools/maintenancechannel.h"
 #include "windowmessages.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -90,6 +94,7 @@ TOrvaneFrm::TOrvaneFrm(QWebEngineProfile *profile, BridgeSchemeHandler *bridge, 
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TOrvaneFrm::Timer1Timer);
     connectBrowserEvents();
+    connectDeveloperTools();
     qApp->installEventFilter(this);
 
     // FormCreate: the header lists start empty; the settings accessor reads the file on demand.
@@ -360,6 +365,25 @@ bool TOrvaneFrm::event(QEvent *event)
     case msgHideDevTools:
         HideDevToolsPanel();
         break;
+    // Developer and maintenance tools.
+    case msgCopyHtml:
+        CopyHtmlMsg();
+        break;
+    case msgCopyFrameIds:
+        CopyFrameIdsMsg();
+        break;
+    case msgCopyFrameNames:
+        CopyFrameNamesMsg();
+        break;
+    case msgSavePreferences:
+        SavePreferencesMsg();
+        break;
+    case msgCopyAllText:
+        CopyAllTextMsg();
+        break;
+    case msgTakeSnapshot:
+        TakeSnapshotMsg();
+        break;
     default:
         break;
     }
@@ -551,7 +575,8 @@ void TOrvaneFrm::CloseCustomerDisplay()
 void TOrvaneFrm::ShowDevToolsAt(const QPoint &point)
 {
     DevTools->show();
-    const int width = this->width() / 4;
+    // A quarter of the window's outer width, each time, also when the tools are open already.
+    const int width = frameGeometry().width() / 4;
     Splitter1->setSizes({Splitter1->width() - width - Splitter1->handleWidth(), width});
     Chromium1->ShowDevTools(point, DevTools);
 }
@@ -560,6 +585,137 @@ void TOrvaneFrm::HideDevToolsPanel()
 {
     Chromium1->CloseDevTools(DevTools);
     DevTools->hide();
+    DevTools->resize(0, DevTools->height());
+}
+
+void TOrvaneFrm::connectDeveloperTools()
+{
+    OpenDialog1->Filter = QStringLiteral("HTML files|*.htm;*.html|Text files|*.txt|PDF files|*.pdf|"
+                                         "Image files|*.jpg;*.jpeg;*.png;*.bmp;*.gif");
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TOrvaneFrm::PopupMenu1Popup);
+    connect(DevTools1, &QAction::triggered, this, &TOrvaneFrm::DevTools1Click);
+    connect(Openfile1, &QAction::triggered, this, &TOrvaneFrm::Openfile1Click);
+    connect(Inczoom1, &QAction::triggered, this, &TOrvaneFrm::Inczoom1Click);
+    connect(Deczoom1, &QAction::triggered, this, &TOrvaneFrm::Deczoom1Click);
+    connect(Resetzoom1, &QAction::triggered, this, &TOrvaneFrm::Resetzoom1Click);
+    connect(Resolvehost1, &QAction::triggered, this, &TOrvaneFrm::Resolvehost1Click);
+    connect(Chromium1, &ChromiumBrowser::ResolvedHostAvailable, this,
+            &TOrvaneFrm::Chromium1ResolvedHostAvailable);
+    connect(Chromium1, &ChromiumBrowser::TextResultAvailable, this,
+            &TOrvaneFrm::Chromium1TextResultAvailable);
+    connect(Chromium1, &ChromiumBrowser::PrefsAvailable, this,
+            &TOrvaneFrm::Chromium1PrefsAvailable);
+    // Other programs of the user post the maintenance messages through it; the window owns it.
+    new MaintenanceChannel(this);
+}
+
+void TOrvaneFrm::PopupMenu1Popup()
+{
+    DevTools1->setText(DevTools->isVisible() ? QStringLiteral("Hide DevTools")
+                                             : QStringLiteral("Show DevTools"));
+}
+
+void TOrvaneFrm::DevTools1Click()
+{
+    if (DevTools->isVisible())
+        HideDevToolsPanel();
+    else
+        ShowDevToolsAt(noElementPoint());
+}
+
+void TOrvaneFrm::Openfile1Click()
+{
+    // The address is built from the path as a file URL, so that "#", "%" and blanks in the
+    // name stay part of the path.
+    if (OpenDialog1->Execute(this))
+        Chromium1->LoadURL(localFileAddress(OpenDialog1->FileName));
+}
+
+void TOrvaneFrm::Inczoom1Click()
+{
+    Chromium1->IncZoomStep();
+}
+
+void TOrvaneFrm::Deczoom1Click()
+{
+    Chromium1->DecZoomStep();
+}
+
+void TOrvaneFrm::Resetzoom1Click()
+{
+    Chromium1->ResetZoomStep();
+}
+
+void TOrvaneFrm::Resolvehost1Click()
+{
+    const QString address = InputBox(this, QStringLiteral("Resolve host"), QStringLiteral("URL :"),
+                                     FIni->Deployment().StartURL);
+    if (!address.isEmpty())
+        Chromium1->ResolveHost(address);
+}
+
+void TOrvaneFrm::Chromium1ResolvedHostAvailable(int result, const QStringList &resolvedIps)
+{
+    if (result == 0)
+        ShowMessage(this, QStringLiteral("Resolved IPs : ") + resolvedIps.join(u','));
+    else
+        ShowMessage(this, QStringLiteral("There was a problem resolving the host.\r\nError code : ")
+                                  + QString::number(result));
+}
+
+void TOrvaneFrm::Chromium1TextResultAvailable(const QString &aText)
+{
+    QGuiApplication::clipboard()->setText(aText);
+}
+
+void TOrvaneFrm::Chromium1PrefsAvailable(bool aResultOK)
+{
+    ShowMessage(this, aResultOK ? QStringLiteral("The preferences file was generated successfully")
+                                : QStringLiteral("There was a problem generating the preferences "
+                                                 "file."));
+}
+
+void TOrvaneFrm::CopyHtmlMsg()
+{
+    Chromium1->RetrieveHTML();
+}
+
+void TOrvaneFrm::CopyAllTextMsg()
+{
+    Chromium1->RetrieveText();
+}
+
+void TOrvaneFrm::CopyFrameIdsMsg()
+{
+    Chromium1->RetrieveFrames([](const QList<FrameEntry> &frames) {
+        QGuiApplication::clipboard()->setText(frameIdentifierLines(frames));
+    });
+}
+
+void TOrvaneFrm::CopyFrameNamesMsg()
+{
+    Chromium1->RetrieveFrames([](const QList<FrameEntry> &frames) {
+        QGuiApplication::clipboard()->setText(frameNameLines(frames));
+    });
+}
+
+void TOrvaneFrm::SavePreferencesMsg()
+{
+    SaveDialog1->DefaultExt = QStringLiteral("txt");
+    SaveDialog1->Filter = QStringLiteral("Text files (*.txt)|*.TXT");
+    if (SaveDialog1->Execute(this) && !SaveDialog1->FileName.isEmpty())
+        Chromium1->SavePreferences(SaveDialog1->FileName);
+}
+
+void TOrvaneFrm::TakeSnapshotMsg()
+{
+    SaveDialog1->DefaultExt = QStringLiteral("bmp");
+    SaveDialog1->Filter = QStringLiteral("Bitmap files (*.bmp)|*.BMP");
+    if (!SaveDialog1->Execute(this) || SaveDialog1->FileName.isEmpty())
+        return;
+    QImage bitmap;
+    if (Chromium1->TakeSnapshot(bitmap))
+        saveSnapshot(bitmap, SaveDialog1->FileName);
 }
 
 // Downloads, printing and PDF.

@@ -111,6 +111,24 @@ private:
     void PrintinPDF1Click();
     void Chromium1PdfPrintFinished(bool aResultOK);
     void Chromium1PrintRequested(QWebEnginePage *browser);
+    // Developer and maintenance tools.
+    void connectDeveloperTools();
+    void PopupMenu1Popup();
+    void DevTools1Click();
+    void Openfile1Click();
+    void Inczoom1Click();
+    void Deczoom1Click();
+    void Resetzoom1Click();
+    void Resolvehost1Click();
+    void Chromium1ResolvedHostAvailable(int result, const QStringList &resolvedIps);
+    void Chromium1TextResultAvailable(const QString &aText);
+    void Chromium1PrefsAvailable(bool aResultOK);
+    void CopyHtmlMsg();
+    void CopyAllTextMsg();
+    void CopyFrameIdsMsg();
+    void CopyFrameNamesMsg();
+    void SavePreferencesMsg();
+    void TakeSnapshotMsg();
 
     QStringList FResponse;
     QStringList FRequest;

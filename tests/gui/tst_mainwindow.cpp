@@ -135,7 +135,7 @@ void MainWindowTest::f12TogglesTheDeveloperTools()
         QTest::qWait(100);
         QCOMPARE(devTools->isVisible(), toggles && expectVisible);
         if (toggles && expectVisible)
-            QCOMPARE(devTools->width(), m_shell->window->width() / 4);
+            QCOMPARE(devTools->width(), m_shell->window->frameGeometry().width() / 4);
     }
     QTest::keyRelease(m_shell->window.get(), Qt::Key_F12, modifiers);
     QTest::qWait(100);
