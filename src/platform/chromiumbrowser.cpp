@@ -275,6 +275,8 @@ void ChromiumBrowser::waitForPrintJob()
     QEventLoop loop;
     connect(m_view, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
 void ChromiumBrowser::IncZoomStep()
 {
     if (m_page && m_zoomSteps.increment())
