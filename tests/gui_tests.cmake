@@ -24,3 +24,6 @@ endfunction()
 orvane_add_gui_test(tst_pagebridge)
 orvane_add_gui_test(tst_mainwindow)
 orvane_add_gui_test(tst_shellprocess)
+# Preferences, custom request header and header capture.
+orvane_add_gui_test(tst_preferences)
+orvane_add_gui_test(tst_headers)

@@ -8,6 +8,9 @@
 #include "services/serviceerror.h"
 #include "services/uIniprocess.h"
 #include "tools/dialogs.h"
+#include "tools/headercapture.h"
+#include "tools/uPreferences.h"
+#include "tools/uSimpleTextViewer.h"
 #include "windowmessages.h"
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -88,6 +92,7 @@ TOrvaneFrm::TOrvaneFrm(QWebEngineProfile *profile, BridgeSchemeHandler *bridge, 
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TOrvaneFrm::Timer1Timer);
     connectBrowserEvents();
+    createPreferencesAndViewer();
     qApp->installEventFilter(this);
 
     // FormCreate: the header lists start empty; the settings accessor reads the file on demand.
@@ -347,6 +352,9 @@ bool TOrvaneFrm::event(QEvent *event)
     case msgHideDevTools:
         HideDevToolsPanel();
         break;
+    case msgShowResponse:
+        ShowResponseMsg();
+        break;
     default:
         break;
     }
@@ -547,4 +555,48 @@ void TOrvaneFrm::HideDevToolsPanel()
 {
     Chromium1->CloseDevTools(DevTools);
     DevTools->hide();
+}
+
+// Preferences, header capture and the text viewer.
+
+void TOrvaneFrm::createPreferencesAndViewer()
+{
+    PreferencesFrm = new TPreferencesFrm(this);
+    SimpleTextViewerFrm = new TSimpleTextViewerFrm(this);
+    connect(Preferences1, &QAction::triggered, this, &TOrvaneFrm::Preferences1Click);
+    connect(Chromium1,
+            &ChromiumBrowser::BeforeResourceLoad,
+            this,
+            &TOrvaneFrm::Chromium1BeforeResourceLoad);
+    connect(Chromium1,
+            &ChromiumBrowser::ResourceResponse,
+            this,
+            &TOrvaneFrm::Chromium1ResourceResponse);
+}
+
+void TOrvaneFrm::Preferences1Click()
+{
+    EditBrowserPreferences(*PreferencesFrm, *Chromium1, this);
+}
+
+void TOrvaneFrm::Chromium1BeforeResourceLoad(QWebEnginePage *browser,
+                                             bool isMainFrame,
+                                             const HttpHeaders &headers)
+{
+    if (Chromium1->IsSameBrowser(browser) && isMainFrame)
+        FRequest = HeaderLines(headers);
+}
+
+void TOrvaneFrm::Chromium1ResourceResponse(QWebEnginePage *browser,
+                                           bool isMainFrame,
+                                           const HttpHeaders &headers)
+{
+    if (Chromium1->IsSameBrowser(browser) && isMainFrame)
+        FResponse = HeaderLines(headers);
+}
+
+void TOrvaneFrm::ShowResponseMsg()
+{
+    SimpleTextViewerFrm->Memo1->setPlainText(HeaderViewerText(FRequest, FResponse));
+    SimpleTextViewerFrm->ShowModal();
 }
