@@ -26,6 +26,19 @@ target_link_libraries(orvane_gui
            Qt6::Network
     PRIVATE orvane_warnings)
 
+# Preferences, custom request header and header capture over the in-process DevTools protocol.
+target_sources(orvane_gui PRIVATE
+    platform/devtoolsprotocol.cpp platform/devtoolsprotocol.h
+    platform/resourceheaders.cpp platform/resourceheaders.h
+    platform/customheaderinterceptor.cpp platform/customheaderinterceptor.h
+    platform/proxypreference.cpp platform/proxypreference.h
+    tools/headercapture.cpp tools/headercapture.h
+    tools/uPreferences.cpp tools/uPreferences.h
+    tools/uSimpleTextViewer.cpp tools/uSimpleTextViewer.h)
+qt_add_resources(orvane_gui devtools_hook PREFIX "/devtools" BASE platform/js
+    FILES platform/js/devtools_hook.js)
+target_link_libraries(orvane_gui PUBLIC Qt6::Network)
+
 add_executable(orvane app/main.cpp)
 target_link_libraries(orvane PRIVATE orvane_gui orvane_warnings)
 set_target_properties(orvane PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)

@@ -32,3 +32,6 @@ orvane_add_gui_test(tst_maintenance)
 target_compile_definitions(tst_maintenance PRIVATE
     ORVANE_MSG_EXECUTABLE="$<TARGET_FILE:orvane-msg>")
 add_dependencies(tst_maintenance orvane-msg)
+# Preferences, custom request header and header capture.
+orvane_add_gui_test(tst_preferences)
+orvane_add_gui_test(tst_headers)

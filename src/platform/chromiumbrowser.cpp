@@ -1,6 +1,7 @@
 #include "chromiumbrowser.h"
 
 #include "bridgescheme.h"
+#include "devtoolsprotocol.h"
 #include "shellpage.h"
 #include "tools/devtoolsinspect.h"
 #include "tools/maintenance.h"
@@ -9,6 +10,7 @@
 #include <QEventLoop>
 #include <QPrinter>
 #include <QImage>
+#include <QAuthenticator>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
@@ -60,6 +62,7 @@ bool ChromiumBrowser::CreateBrowser(QWidget *host)
     }
     layout->addWidget(m_view);
     connectPage();
+    attachPreferencesAndCapture();
     m_page->load(QUrl(QStringLiteral("about:blank")));
     // Creation completes asynchronously, as the engine's own does.
     QMetaObject::invokeMethod(
@@ -138,7 +141,8 @@ void ChromiumBrowser::ShowDevTools(const QPoint &point, QWidget *host)
     if (!m_page || m_devToolsView)
         return;
     m_devToolsView = new QWebEngineView(host);
-    m_devToolsView->setPage(new QWebEnginePage(m_profile, m_devToolsView));
+    m_devToolsView->setPage(m_devTools ? m_devTools->createFrontEndPage(m_devToolsView)
+                                       : new QWebEnginePage(m_profile, m_devToolsView));
     host->layout()->addWidget(m_devToolsView);
     QWebEnginePage *devToolsPage = m_devToolsView->page();
     m_page->setDevToolsPage(devToolsPage);
@@ -167,6 +171,7 @@ void ChromiumBrowser::CloseDevTools(QWidget *host)
 void ChromiumBrowser::CloseBrowser()
 {
     waitForPrintJob();
+    delete m_devTools;
     CloseDevTools(nullptr);
     // The page goes before its view, and both before the profile.
     delete m_page;
@@ -341,4 +346,96 @@ bool ChromiumBrowser::TakeSnapshot(QImage &bitmap)
         return false;
     bitmap = m_view->grab().toImage();
     return !bitmap.isNull();
+}
+
+// Preferences (proxy and custom request header) and header capture.
+
+void ChromiumBrowser::attachPreferencesAndCapture()
+{
+    m_page->setUrlRequestInterceptor(m_headerInterceptor);
+    // The window shows no page icon; without this the engine would fetch one after every page,
+    // and the header capture would show its request.
+    m_page->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    connect(m_page,
+            &QWebEnginePage::proxyAuthenticationRequired,
+            this,
+            &ChromiumBrowser::answerProxyAuthentication);
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_lastProxyAnswer = {}; });
+    // Every run starts with the settings the component has, a direct connection at first.
+    applyProxyPreference(proxyPreference(proxySettings()));
+
+    m_devTools = new DevToolsProtocol(m_page, this);
+    setDevToolsCommand(std::bind_front(&DevToolsProtocol::sendCommand, m_devTools.data()));
+    auto *headers = new ResourceHeaderEvents(m_devTools, m_devTools);
+    QWebEnginePage *page = m_page;
+    connect(headers,
+            &ResourceHeaderEvents::requestHeaders,
+            this,
+            [this, page](bool isMainFrame, const HttpHeaders &requestHeaders) {
+                Q_EMIT BeforeResourceLoad(page, isMainFrame, requestHeaders);
+            });
+    connect(headers,
+            &ResourceHeaderEvents::responseHeaders,
+            this,
+            [this, page](bool isMainFrame, const HttpHeaders &responseHeaders) {
+                Q_EMIT ResourceResponse(page, isMainFrame, responseHeaders);
+            });
+}
+
+QString ChromiumBrowser::CustomHeaderName() const
+{
+    return m_headerInterceptor->header().name;
+}
+
+void ChromiumBrowser::setCustomHeaderName(const QString &name)
+{
+    m_headerInterceptor->setHeader({name, CustomHeaderValue()});
+}
+
+QString ChromiumBrowser::CustomHeaderValue() const
+{
+    return m_headerInterceptor->header().value;
+}
+
+void ChromiumBrowser::setCustomHeaderValue(const QString &value)
+{
+    m_headerInterceptor->setHeader({CustomHeaderName(), value});
+}
+
+ProxySettings ChromiumBrowser::proxySettings() const
+{
+    return {ProxyType, ProxyScheme, ProxyServer, ProxyPort, ProxyScriptURL, ProxyByPassList};
+}
+
+QString ChromiumBrowser::UpdatePreferences()
+{
+    if (!m_page || !m_devTools)
+        return {};
+    const QString notApplied = applyProxyPreference(proxyPreference(proxySettings()));
+    refreshProxyResolution(m_devTools, [this, page = QPointer<QWebEnginePage>(m_page)] {
+        if (page)
+            Q_EMIT PreferencesUpdated(page);
+    });
+    return notApplied;
+}
+
+DevToolsProtocol *ChromiumBrowser::devTools() const
+{
+    return m_devTools;
+}
+
+void ChromiumBrowser::answerProxyAuthentication(const QUrl &requestUrl,
+                                                QAuthenticator *authenticator,
+                                                const QString &proxyHost)
+{
+    // Only fixed servers get the credentials, and a request asked again has had them refused:
+    // it is left to fail rather than asked forever.
+    const std::pair<QUrl, QString> asking{requestUrl, proxyHost};
+    if (ProxyType != 3 || asking == m_lastProxyAnswer) {
+        m_lastProxyAnswer = {};
+        return;
+    }
+    m_lastProxyAnswer = asking;
+    authenticator->setUser(ProxyUsername);
+    authenticator->setPassword(ProxyPassword);
 }

@@ -4,6 +4,9 @@
 #include "bridge/uJsCallBack.h"
 #include "tools/frametree.h"
 #include "tools/zoomsteps.h"
+#include "platform/customheaderinterceptor.h"
+#include "platform/proxypreference.h"
+#include "platform/resourceheaders.h"
 
 #include <QHash>
 #include <QObject>
@@ -20,6 +23,8 @@ class BridgeSchemeHandler;
 class QPrinter;
 class QWebEngineDownloadRequest;
 class QImage;
+class DevToolsProtocol;
+class QAuthenticator;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -146,4 +151,43 @@ private:
     // Developer and maintenance tools.
     ZoomSteps m_zoomSteps;
     DevToolsCommand m_devToolsCommand;
+    // Preferences (proxy and custom request header) and header capture.
+public:
+    // The proxy settings; UpdatePreferences applies them. The password lives only here.
+    int ProxyType = 0;
+    TCefProxyScheme ProxyScheme = psHTTP;
+    QString ProxyServer;
+    int ProxyPort = 80;
+    QString ProxyUsername;
+    QString ProxyPassword;
+    QString ProxyScriptURL;
+    QString ProxyByPassList;
+    // The custom request header, added from the next request on.
+    QString CustomHeaderName() const;
+    void setCustomHeaderName(const QString &name);
+    QString CustomHeaderValue() const;
+    void setCustomHeaderValue(const QString &value);
+    // Applies the proxy settings to the engine for the following requests; PreferencesUpdated
+    // comes when it uses them. Gives what the engine could not apply, for the user (empty when
+    // it applied everything).
+    QString UpdatePreferences();
+    // The protocol client attached to the browser's page; null while there is no browser.
+    DevToolsProtocol *devTools() const;
+
+Q_SIGNALS:
+    // A request of the page is about to go out, or a response came in, with its headers.
+    void BeforeResourceLoad(QWebEnginePage *browser, bool isMainFrame, const HttpHeaders &headers);
+    void ResourceResponse(QWebEnginePage *browser, bool isMainFrame, const HttpHeaders &headers);
+    void PreferencesUpdated(QWebEnginePage *browser);
+
+private:
+    void attachPreferencesAndCapture();
+    ProxySettings proxySettings() const;
+    void answerProxyAuthentication(const QUrl &requestUrl,
+                                   QAuthenticator *authenticator,
+                                   const QString &proxyHost);
+
+    CustomHeaderInterceptor *m_headerInterceptor = new CustomHeaderInterceptor(this);
+    QPointer<DevToolsProtocol> m_devTools;
+    std::pair<QUrl, QString> m_lastProxyAnswer;
 };

@@ -12,6 +12,9 @@
 #include "tools/printing.h"
 #include "tools/maintenance.h"
 #include "tools/maintenancechannel.h"
+#include "tools/headercapture.h"
+#include "tools/uPreferences.h"
+#include "tools/uSimpleTextViewer.h"
 #include "windowmessages.h"
 
 #include <QApplication>
@@ -23,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -95,6 +99,7 @@ TOrvaneFrm::TOrvaneFrm(QWebEngineProfile *profile, BridgeSchemeHandler *bridge, 
     connect(Timer1, &QTimer::timeout, this, &TOrvaneFrm::Timer1Timer);
     connectBrowserEvents();
     connectDeveloperTools();
+    createPreferencesAndViewer();
     qApp->installEventFilter(this);
 
     // FormCreate: the header lists start empty; the settings accessor reads the file on demand.
@@ -383,6 +388,8 @@ bool TOrvaneFrm::event(QEvent *event)
         break;
     case msgTakeSnapshot:
         TakeSnapshotMsg();
+    case msgShowResponse:
+        ShowResponseMsg();
         break;
     default:
         break;
@@ -756,4 +763,48 @@ void TOrvaneFrm::Chromium1PrintRequested(QWebEnginePage *browser)
 {
     if (Chromium1->IsSameBrowser(browser))
         Print1Click();
+}
+
+// Preferences, header capture and the text viewer.
+
+void TOrvaneFrm::createPreferencesAndViewer()
+{
+    PreferencesFrm = new TPreferencesFrm(this);
+    SimpleTextViewerFrm = new TSimpleTextViewerFrm(this);
+    connect(Preferences1, &QAction::triggered, this, &TOrvaneFrm::Preferences1Click);
+    connect(Chromium1,
+            &ChromiumBrowser::BeforeResourceLoad,
+            this,
+            &TOrvaneFrm::Chromium1BeforeResourceLoad);
+    connect(Chromium1,
+            &ChromiumBrowser::ResourceResponse,
+            this,
+            &TOrvaneFrm::Chromium1ResourceResponse);
+}
+
+void TOrvaneFrm::Preferences1Click()
+{
+    EditBrowserPreferences(*PreferencesFrm, *Chromium1, this);
+}
+
+void TOrvaneFrm::Chromium1BeforeResourceLoad(QWebEnginePage *browser,
+                                             bool isMainFrame,
+                                             const HttpHeaders &headers)
+{
+    if (Chromium1->IsSameBrowser(browser) && isMainFrame)
+        FRequest = HeaderLines(headers);
+}
+
+void TOrvaneFrm::Chromium1ResourceResponse(QWebEnginePage *browser,
+                                           bool isMainFrame,
+                                           const HttpHeaders &headers)
+{
+    if (Chromium1->IsSameBrowser(browser) && isMainFrame)
+        FResponse = HeaderLines(headers);
+}
+
+void TOrvaneFrm::ShowResponseMsg()
+{
+    SimpleTextViewerFrm->Memo1->setPlainText(HeaderViewerText(FRequest, FResponse));
+    SimpleTextViewerFrm->ShowModal();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/pagecommanddispatcher.h"
+#include "platform/resourceheaders.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -27,6 +28,8 @@ class BridgeSchemeHandler;
 class TIniprocess;
 class TOpenDialog;
 class TSaveDialog;
+class TPreferencesFrm;
+class TSimpleTextViewerFrm;
 
 // The shell's one window: the shop's application in the browser, a status bar, a hidden
 // navigation bar, and the shop services that the pages reach through the page bridge.
@@ -169,4 +172,17 @@ private:
     CustomerDisplay *m_customerDisplay = nullptr;
     std::unique_ptr<PageCommandDispatcher> m_dispatcher;
     bool m_shown = false;
+
+    // Preferences, header capture and the text viewer.
+    void createPreferencesAndViewer();
+    void Preferences1Click();
+    void Chromium1BeforeResourceLoad(QWebEnginePage *browser,
+                                     bool isMainFrame,
+                                     const HttpHeaders &headers);
+    void Chromium1ResourceResponse(QWebEnginePage *browser,
+                                   bool isMainFrame,
+                                   const HttpHeaders &headers);
+    void ShowResponseMsg();
+    TPreferencesFrm *PreferencesFrm = nullptr;
+    TSimpleTextViewerFrm *SimpleTextViewerFrm = nullptr;
 };
