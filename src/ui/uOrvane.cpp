@@ -388,6 +388,7 @@ bool TOrvaneFrm::event(QEvent *event)
         break;
     case msgTakeSnapshot:
         TakeSnapshotMsg();
+        break;
     case msgShowResponse:
         ShowResponseMsg();
         break;
