@@ -1,3 +1,4 @@
+#include "platform/devtoolsprotocol.h"
 #include "shellfixture.h"
 #include "support/guitest.h"
 #include "tools/dialogs.h"
@@ -6,8 +7,6 @@
 
 #include <QClipboard>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
@@ -51,89 +50,6 @@ static const QByteArray startPage = R"html(<!DOCTYPE html><html><head><title>Cou
 <p style="margin:0;height:120px">Cash drawer open</p>
 <iframe name="side" srcdoc="<p>Side panel</p>"></iframe>
 </body></html>)html";
-
-// Sends protocol commands to the page through a DevTools front end of the test's own, as the
-// shell's protocol client does through its own.
-class FrontEndProtocol
-{
-public:
-    explicit FrontEndProtocol(QWebEnginePage *inspected)
-        : m_inspected(inspected)
-        , m_frontEnd(inspected->profile())
-    {
-        bool loaded = false;
-        QObject::connect(
-                &m_frontEnd, &QWebEnginePage::loadFinished, [&loaded](bool) { loaded = true; });
-        inspected->setDevToolsPage(&m_frontEnd);
-        if (!QTest::qWaitFor([&] { return loaded; }, 60000))
-            qWarning("The DevTools front end did not load");
-    }
-    ~FrontEndProtocol() { m_inspected->setDevToolsPage(nullptr); }
-
-    void sendCommand(const QString &method,
-                     const QJsonObject &params,
-                     const std::function<void(const QJsonObject &, const QString &)> &callback)
-    {
-        QJsonObject reply;
-        // The front end attaches to the page a moment after it has loaded.
-        for (QDeadlineTimer deadline(30000);
-             !reply.contains(QLatin1String("result")) && !deadline.hasExpired();)
-            reply = send(method, params);
-        callback(reply.value(QLatin1String("result")).toObject(),
-                 reply.value(QLatin1String("error"))
-                         .toObject()
-                         .value(QLatin1String("message"))
-                         .toString());
-    }
-
-private:
-    QJsonObject send(const QString &method, const QJsonObject &params)
-    {
-        const int id = 1000000000 + ++m_lastId;
-        const QJsonObject message{{QStringLiteral("id"), id},
-                                  {QStringLiteral("method"), method},
-                                  {QStringLiteral("params"), params}};
-        const QByteArray messages
-                = QJsonDocument(QJsonArray{QString::fromUtf8(
-                                        QJsonDocument(message).toJson(QJsonDocument::Compact))})
-                          .toJson(QJsonDocument::Compact);
-        evaluate(QStringLiteral(R"((function (messages) {
-            if (!window.testReplies) {
-                window.testReplies = {};
-                const deliver = DevToolsAPI.dispatchMessage;
-                DevToolsAPI.dispatchMessage = function (text) {
-                    const reply = typeof text === 'string' && text.indexOf('"id":1000000') >= 0
-                            ? JSON.parse(text) : null;
-                    if (reply && reply.id >= 1000000000)
-                        window.testReplies[reply.id] = text;
-                    else
-                        return deliver.apply(this, arguments);
-                };
-            }
-            InspectorFrontendHost.sendMessageToBackend(messages[0]);
-        })(%1))")
-                         .arg(QString::fromUtf8(messages)));
-        QString reply;
-        for (QDeadlineTimer deadline(5000); reply.isEmpty() && !deadline.hasExpired();)
-            reply = evaluate(QStringLiteral("window.testReplies[%1] || ''").arg(id)).toString();
-        return QJsonDocument::fromJson(reply.toUtf8()).object();
-    }
-
-    QVariant evaluate(const QString &script)
-    {
-        QVariant result;
-        bool done = false;
-        m_frontEnd.runJavaScript(script, [&](const QVariant &value) {
-            result = value;
-            done = true;
-        });
-        return QTest::qWaitFor([&] { return done; }, 10000) ? result : QVariant();
-    }
-
-    QWebEnginePage *m_inspected;
-    QWebEnginePage m_frontEnd;
-    int m_lastId = 0;
-};
 
 void MaintenanceTest::init()
 {
@@ -202,14 +118,9 @@ void MaintenanceTest::pageSourceAndTextGoToTheClipboard()
 
 void MaintenanceTest::frameIdentifiersAndNamesGoToTheClipboard()
 {
-    FrontEndProtocol protocol(m_shell->page());
+    // The frames come from the shell's own protocol client, once it is attached.
     ChromiumBrowser *browser = m_shell->window->browserComponent();
-    browser->setDevToolsCommand(
-            [&protocol](const QString &method,
-                        const QJsonObject &params,
-                        std::function<void(const QJsonObject &, const QString &)> callback) {
-                protocol.sendCommand(method, params, callback);
-            });
+    QTRY_VERIFY_WITH_TIMEOUT(browser->devTools() && browser->devTools()->isReady(), 15000);
 
     const QString ids = clipboardAfter(msgCopyFrameIds);
     static const QRegularExpression twoNumbers(QStringLiteral("^(-?\\d+)\r\n(-?\\d+)\r\n$"));
@@ -219,7 +130,6 @@ void MaintenanceTest::frameIdentifiersAndNamesGoToTheClipboard()
     QCOMPARE(clipboardAfter(msgCopyFrameIds), ids);
 
     QCOMPARE(clipboardAfter(msgCopyFrameNames), QStringLiteral("\r\nside\r\n"));
-    browser->setDevToolsCommand({});
 }
 
 void MaintenanceTest::preferencesAreWrittenOneALine()
