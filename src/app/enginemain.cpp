@@ -1,10 +1,10 @@
 #include "enginemain.h"
 
 #include "engineswitches.h"
-#include "shellprofile.h"
-#include "terminationsignals.h"
 #include "platform/bridgescheme.h"
 #include "platform/orvanehome.h"
+#include "shellprofile.h"
+#include "terminationsignals.h"
 #include "ui/uOrvane.h"
 
 #include <QApplication>
@@ -27,7 +27,9 @@ namespace {
 class ArgumentList
 {
 public:
-    ArgumentList(int argc, char **argv) : m_storage(argv, argv + argc) {}
+    ArgumentList(int argc, char **argv)
+        : m_storage(argv, argv + argc)
+    {}
 
     void append(const QStringList &arguments)
     {
@@ -96,7 +98,8 @@ int runBrowserProcess(int argc, char **argv)
 
     const QStringList missing = missingEngineFiles(engineResourcesDir(), engineLocalesDir());
     if (!missing.isEmpty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Tivanta"),
+        QMessageBox::critical(nullptr,
+                              QStringLiteral("Tivanta"),
                               QStringLiteral("The browser engine cannot start: these files are "
                                              "missing:\n%1")
                                       .arg(missing.join(u'\n')));
@@ -106,8 +109,8 @@ int runBrowserProcess(int argc, char **argv)
     auto shell = std::make_unique<ShellProfile>(orvaneHomeDir());
     auto window = std::make_unique<TOrvaneFrm>(shell->profile(), shell->bridge());
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, window.get(),
-                     &QWidget::close);
+    QObject::connect(
+            &termination, &TerminationSignals::terminationRequested, window.get(), &QWidget::close);
     window->showMaximized();
     const int exitCode = app.exec();
 

@@ -28,7 +28,8 @@ bool PageCommandDispatcher::isTrusted(const QString &origin) const
 void PageCommandDispatcher::dispatch(const PageCommandMessage &message, const QString &origin)
 {
     if (!isTrusted(origin)) {
-        qWarning().noquote() << QStringLiteral("Page command %1 from untrusted origin \"%2\" ignored")
+        qWarning().noquote() << QStringLiteral(
+                                        "Page command %1 from untrusted origin \"%2\" ignored")
                                         .arg(message.name, origin);
         return;
     }

@@ -10,17 +10,18 @@ struct CommandEntry
 };
 
 const CommandEntry commandTable[] = {
-    {2001, PageCommand::LoginPageLoad, false},
-    {2002, PageCommand::LoginButtonClick, true},
-    {2003, PageCommand::GetPayMoney, true},
-    {2004, PageCommand::PayButtonClick, false},
-    {2005, PageCommand::SaveUserPw, true},
-    {2006, PageCommand::CancelPay, false},
+        {2001, PageCommand::LoginPageLoad, false},
+        {2002, PageCommand::LoginButtonClick, true},
+        {2003, PageCommand::GetPayMoney, true},
+        {2004, PageCommand::PayButtonClick, false},
+        {2005, PageCommand::SaveUserPw, true},
+        {2006, PageCommand::CancelPay, false},
 };
 
 } // namespace
 
-bool TTestExtensionHandler::Execute(const QString &name, const QList<V8Value> &arguments,
+bool TTestExtensionHandler::Execute(const QString &name,
+                                    const QList<V8Value> &arguments,
                                     std::optional<PageCommandMessage> &message) const
 {
     message.reset();
@@ -35,7 +36,7 @@ bool TTestExtensionHandler::Execute(const QString &name, const QList<V8Value> &a
         PageCommandMessage command{entry.name, {}};
         if (entry.takesText)
             command.arguments.append(arguments.size() > 1 ? arguments.at(1).stringValue
-                                                           : QString());
+                                                          : QString());
         message = command;
         break;
     }

@@ -26,6 +26,7 @@ class TTestExtensionHandler
 public:
     // Returns whether the call was handled (every call of "delphicallback" is); `message` is set
     // when the call is to be sent to the browser process.
-    bool Execute(const QString &name, const QList<V8Value> &arguments,
+    bool Execute(const QString &name,
+                 const QList<V8Value> &arguments,
                  std::optional<PageCommandMessage> &message) const;
 };

@@ -30,6 +30,7 @@ public:
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
 Q_SIGNALS:
-    void callReceived(const QString &functionName, const QList<V8Value> &arguments,
+    void callReceived(const QString &functionName,
+                      const QList<V8Value> &arguments,
                       const QString &origin);
 };

@@ -7,10 +7,10 @@
 #include "tools/maintenance.h"
 #include "tools/resolvehost.h"
 
-#include <QEventLoop>
-#include <QPrinter>
-#include <QImage>
 #include <QAuthenticator>
+#include <QEventLoop>
+#include <QImage>
+#include <QPrinter>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
@@ -20,14 +20,17 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-ChromiumBrowser::ChromiumBrowser(QWebEngineProfile *profile, BridgeSchemeHandler *bridge,
+ChromiumBrowser::ChromiumBrowser(QWebEngineProfile *profile,
+                                 BridgeSchemeHandler *bridge,
                                  QObject *parent)
     : QObject(parent)
     , m_profile(profile)
     , m_engineReady([] { return true; })
 {
     connect(bridge, &BridgeSchemeHandler::callReceived, this, &ChromiumBrowser::handleBridgeCall);
-    connect(profile, &QWebEngineProfile::downloadRequested, this,
+    connect(profile,
+            &QWebEngineProfile::downloadRequested,
+            this,
             &ChromiumBrowser::handleDownloadRequested);
 }
 
@@ -149,7 +152,9 @@ void ChromiumBrowser::ShowDevTools(const QPoint &point, QWidget *host)
     if (isNoElementPoint(point))
         return;
     connect(
-            devToolsPage, &QWebEnginePage::loadFinished, devToolsPage,
+            devToolsPage,
+            &QWebEnginePage::loadFinished,
+            devToolsPage,
             [devToolsPage, point](bool ok) {
                 if (ok)
                     inspectElementAt(devToolsPage, point);
@@ -181,17 +186,24 @@ void ChromiumBrowser::CloseBrowser()
 void ChromiumBrowser::connectPage()
 {
     QWebEnginePage *page = m_page;
-    connect(page, &QWebEnginePage::urlChanged, this,
+    connect(page, &QWebEnginePage::urlChanged, this, [this, page](const QUrl &url) {
+        Q_EMIT AddressChange(page, url);
+    });
+    connect(static_cast<ShellPage *>(page),
+            &ShellPage::frameNavigated,
+            this,
             [this, page](const QUrl &url) { Q_EMIT AddressChange(page, url); });
-    connect(static_cast<ShellPage *>(page), &ShellPage::frameNavigated, this,
-            [this, page](const QUrl &url) { Q_EMIT AddressChange(page, url); });
-    connect(page, &QWebEnginePage::titleChanged, this,
-            [this, page](const QString &title) { Q_EMIT TitleChange(page, title); });
+    connect(page, &QWebEnginePage::titleChanged, this, [this, page](const QString &title) {
+        Q_EMIT TitleChange(page, title);
+    });
     connect(page, &QWebEnginePage::loadStarted, this, [this] { emitLoadingState(true); });
     connect(page, &QWebEnginePage::loadFinished, this, [this] { emitLoadingState(false); });
-    connect(page, &QWebEnginePage::linkHovered, this,
-            [this, page](const QString &url) { Q_EMIT StatusMessage(page, url); });
-    connect(page, &QWebEnginePage::fullScreenRequested, this,
+    connect(page, &QWebEnginePage::linkHovered, this, [this, page](const QString &url) {
+        Q_EMIT StatusMessage(page, url);
+    });
+    connect(page,
+            &QWebEnginePage::fullScreenRequested,
+            this,
             [this, page](QWebEngineFullScreenRequest request) {
                 request.accept();
                 Q_EMIT FullScreenModeChange(page, request.toggleOn());
@@ -208,7 +220,8 @@ void ChromiumBrowser::emitLoadingState(bool isLoading)
 }
 
 void ChromiumBrowser::handleBridgeCall(const QString &functionName,
-                                       const QList<V8Value> &arguments, const QString &origin)
+                                       const QList<V8Value> &arguments,
+                                       const QString &origin)
 {
     std::optional<PageCommandMessage> message;
     m_extensionHandler.Execute(functionName, arguments, message);
@@ -243,17 +256,20 @@ void ChromiumBrowser::handleDownloadRequested(QWebEngineDownloadRequest *downloa
         downloadItem->setDownloadFileName(continued->second);
         downloadItem->accept();
     } else {
-        Q_EMIT BeforeDownload(downloadItem->page(), downloadItem,
-                              downloadItem->suggestedFileName());
+        Q_EMIT BeforeDownload(
+                downloadItem->page(), downloadItem, downloadItem->suggestedFileName());
     }
     // Only a continued download reports its progress; a dropped one ends without a word.
     if (downloadItem->state() != QWebEngineDownloadRequest::DownloadInProgress)
         return;
-    m_continuedDownloads.insert(downloadItem->id(), {downloadItem->downloadDirectory(),
-                                                     downloadItem->downloadFileName()});
+    m_continuedDownloads.insert(
+            downloadItem->id(),
+            {downloadItem->downloadDirectory(), downloadItem->downloadFileName()});
     // The item outlives its page (the profile cancels it when it goes): the page is held here.
     const QPointer<QWebEnginePage> page = downloadItem->page();
-    const auto update = [this, page, downloadItem] { Q_EMIT DownloadUpdated(page, downloadItem); };
+    const auto update = [this, page, downloadItem] {
+        Q_EMIT DownloadUpdated(page, downloadItem);
+    };
     connect(downloadItem, &QWebEngineDownloadRequest::receivedBytesChanged, this, update);
     connect(downloadItem, &QWebEngineDownloadRequest::totalBytesChanged, this, update);
     connect(downloadItem, &QWebEngineDownloadRequest::stateChanged, this, update);
@@ -263,11 +279,14 @@ void ChromiumBrowser::connectPrinting()
 {
     // Pages print without their backgrounds, on paper and into PDF files alike.
     m_page->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, false);
-    connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
+    connect(m_page,
+            &QWebEnginePage::pdfPrintingFinished,
+            this,
             [this](const QString &, bool success) { Q_EMIT PdfPrintFinished(success); });
     QWebEnginePage *page = m_page;
-    connect(m_page, &QWebEnginePage::printRequested, this,
-            [this, page] { Q_EMIT PrintRequested(page); });
+    connect(m_page, &QWebEnginePage::printRequested, this, [this, page] {
+        Q_EMIT PrintRequested(page);
+    });
     connect(m_view, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
 }
 

@@ -2,11 +2,11 @@
 
 #include "bridge/pagecommand.h"
 #include "bridge/uJsCallBack.h"
-#include "tools/frametree.h"
-#include "tools/zoomsteps.h"
 #include "platform/customheaderinterceptor.h"
 #include "platform/proxypreference.h"
 #include "platform/resourceheaders.h"
+#include "tools/frametree.h"
+#include "tools/zoomsteps.h"
 
 #include <QHash>
 #include <QObject>
@@ -38,7 +38,8 @@ class ChromiumBrowser : public QObject
     Q_OBJECT
 
 public:
-    ChromiumBrowser(QWebEngineProfile *profile, BridgeSchemeHandler *bridge,
+    ChromiumBrowser(QWebEngineProfile *profile,
+                    BridgeSchemeHandler *bridge,
                     QObject *parent = nullptr);
     ~ChromiumBrowser() override;
 
@@ -95,12 +96,13 @@ Q_SIGNALS:
     void AfterCreated(QWebEnginePage *browser);
     void AddressChange(QWebEnginePage *browser, const QUrl &url);
     void TitleChange(QWebEnginePage *browser, const QString &title);
-    void LoadingStateChange(QWebEnginePage *browser, bool isLoading, bool canGoBack,
-                            bool canGoForward);
+    void
+    LoadingStateChange(QWebEnginePage *browser, bool isLoading, bool canGoBack, bool canGoForward);
     void StatusMessage(QWebEnginePage *browser, const QString &value);
     void FullScreenModeChange(QWebEnginePage *browser, bool fullscreen);
     // A page command message from a frame of the browser, with that frame's true origin.
-    void ProcessMessageReceived(QWebEnginePage *browser, const PageCommandMessage &message,
+    void ProcessMessageReceived(QWebEnginePage *browser,
+                                const PageCommandMessage &message,
                                 const QString &origin);
     // Results of the developer and maintenance tools.
     void ResolvedHostAvailable(int result, const QStringList &resolvedIps);
@@ -108,7 +110,8 @@ Q_SIGNALS:
     void PrefsAvailable(bool aResultOK);
 
 private:
-    void handleBridgeCall(const QString &functionName, const QList<V8Value> &arguments,
+    void handleBridgeCall(const QString &functionName,
+                          const QList<V8Value> &arguments,
                           const QString &origin);
     void connectPage();
     void emitLoadingState(bool isLoading);

@@ -7,8 +7,8 @@
 
 bool DeleteDirectoryTree(const QString &aPath)
 {
-    QDirIterator entries(aPath, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
-                                        | QDir::System);
+    QDirIterator entries(aPath,
+                         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (entries.hasNext()) {
         entries.next();
         const QFileInfo entry = entries.fileInfo();

@@ -16,14 +16,14 @@ public:
     QString filePath() const { return m_filePath; }
 
     // The stored value, or defaultValue when the file, the section or the key is missing.
-    QString readString(const QString &section, const QString &key,
-                       const QString &defaultValue) const;
+    QString
+    readString(const QString &section, const QString &key, const QString &defaultValue) const;
     // The stored value as a 32-bit signed integer, or defaultValue when missing or not an integer.
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
 
     // Writes key=value in section; false (file untouched, errorString() set) when refused.
-    [[nodiscard]] bool writeString(const QString &section, const QString &key,
-                                   const QString &value);
+    [[nodiscard]] bool
+    writeString(const QString &section, const QString &key, const QString &value);
     QString errorString() const { return m_errorString; }
 
 private:

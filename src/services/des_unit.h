@@ -16,8 +16,10 @@ enum TDesDirection { ddEncrypt = 0, ddDecrypt = 1 };
 using TDesSubkeys = std::array<std::array<std::uint8_t, 6>, 16>;
 
 void DesMakeSubkeys(const std::uint8_t key[8], TDesSubkeys &subkeys);
-void DesCryptBlock(TDesDirection direction, const TDesSubkeys &subkeys,
-                   const std::uint8_t input[8], std::uint8_t output[8]);
+void DesCryptBlock(TDesDirection direction,
+                   const TDesSubkeys &subkeys,
+                   const std::uint8_t input[8],
+                   std::uint8_t output[8]);
 
 QString DesEncryptString(const QString &plainText, const QString &keyText);
 QString DesDecryptString(const QString &cipherText, const QString &keyText);

@@ -71,7 +71,8 @@ Credentials parseCredentials(const QString &credentialJson)
     }
     if (!value.is_object())
         throw ServiceError(QStringLiteral("The credential text is not a JSON object"));
-    return {memberText(value, "usercode"), memberText(value, "authcode"),
+    return {memberText(value, "usercode"),
+            memberText(value, "authcode"),
             memberText(value, "userpass")};
 }
 
@@ -111,7 +112,8 @@ void SaveLoginCodes(TIniprocess &ini, const QString &credentialJson)
     ini.setUserPass(QString());
 }
 
-void SaveLoginCredentials(TIniprocess &ini, const QString &credentialJson,
+void SaveLoginCredentials(TIniprocess &ini,
+                          const QString &credentialJson,
                           const QString &passwordKey)
 {
     const Credentials credentials = parseCredentials(credentialJson);

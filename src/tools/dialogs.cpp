@@ -183,14 +183,14 @@ void ShowMessage(QWidget *owner, const QString &text)
     QMessageBox::information(owner, QStringLiteral("Tivanta"), text, QMessageBox::Ok);
 }
 
-QString InputBox(QWidget *owner, const QString &caption, const QString &prompt,
-                 const QString &value)
+QString
+InputBox(QWidget *owner, const QString &caption, const QString &prompt, const QString &value)
 {
     std::optional<QString> answer;
     if (!DialogSeam::takeInputText(answer)) {
         bool ok = false;
-        const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal,
-                                                   value, &ok);
+        const QString text
+                = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, value, &ok);
         answer = ok ? std::optional<QString>(text) : std::nullopt;
     }
     return answer ? *answer : value;

@@ -71,8 +71,8 @@ bool ExecutePrintDialog(QWidget *owner, QPrinter &printer);
 void ShowMessage(QWidget *owner, const QString &text);
 
 // A modal input box with OK and Cancel; Cancel gives back `value` unchanged.
-QString InputBox(QWidget *owner, const QString &caption, const QString &prompt,
-                 const QString &value);
+QString
+InputBox(QWidget *owner, const QString &caption, const QString &prompt, const QString &value);
 
 // "Description|*.a;*.b|..." as the name filters of a Qt file dialog.
 QStringList qtNameFilters(const QString &filter);

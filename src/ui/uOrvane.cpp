@@ -9,10 +9,10 @@
 #include "services/uIniprocess.h"
 #include "tools/dialogs.h"
 #include "tools/downloads.h"
-#include "tools/printing.h"
+#include "tools/headercapture.h"
 #include "tools/maintenance.h"
 #include "tools/maintenancechannel.h"
-#include "tools/headercapture.h"
+#include "tools/printing.h"
 #include "tools/uPreferences.h"
 #include "tools/uSimpleTextViewer.h"
 #include "windowmessages.h"
@@ -63,12 +63,18 @@ NavigationSymbols navigationSymbols()
     if (QFontDatabase::families().contains(QStringLiteral("Webdings"))) {
         QFont webdings(QStringLiteral("Webdings"));
         webdings.setPixelSize(19);
-        return {webdings, QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("q"),
+        return {webdings,
+                QStringLiteral("3"),
+                QStringLiteral("4"),
+                QStringLiteral("q"),
                 QStringLiteral("=")};
     }
     QFont symbols;
     symbols.setPixelSize(15);
-    return {symbols, QStringLiteral("\u25C0"), QStringLiteral("\u25B6"), QStringLiteral("\u21BB"),
+    return {symbols,
+            QStringLiteral("\u25C0"),
+            QStringLiteral("\u25B6"),
+            QStringLiteral("\u21BB"),
             QStringLiteral("\u2715")};
 }
 
@@ -143,20 +149,34 @@ void TOrvaneFrm::createLayout()
 
     // The components carry their names, for the tools that find them and for tests.
     const std::pair<QObject *, const char *> names[] = {
-        {NavControlPnl, "NavControlPnl"}, {NavButtonPnl, "NavButtonPnl"},
-        {BackBtn, "BackBtn"},             {ForwardBtn, "ForwardBtn"},
-        {ReloadBtn, "ReloadBtn"},         {StopBtn, "StopBtn"},
-        {URLEditPnl, "URLEditPnl"},       {URLCbx, "URLCbx"},
-        {ConfigPnl, "ConfigPnl"},         {GoBtn, "GoBtn"},
-        {ConfigBtn, "ConfigBtn"},         {Splitter1, "Splitter1"},
-        {CEFWindowParent1, "CEFWindowParent1"}, {DevTools, "DevTools"},
-        {StatusBar1, "StatusBar1"},       {StatusPanel0, "StatusPanel0"},
-        {StatusPanel1, "StatusPanel1"},   {PopupMenu1, "PopupMenu1"},
-        {DevTools1, "DevTools1"},         {Openfile1, "Openfile1"},
-        {Print1, "Print1"},               {PrintinPDF1, "PrintinPDF1"},
-        {Zoom1, "Zoom1"},                 {Inczoom1, "Inczoom1"},
-        {Deczoom1, "Deczoom1"},           {Resetzoom1, "Resetzoom1"},
-        {Preferences1, "Preferences1"},   {Resolvehost1, "Resolvehost1"},
+            {NavControlPnl, "NavControlPnl"},
+            {NavButtonPnl, "NavButtonPnl"},
+            {BackBtn, "BackBtn"},
+            {ForwardBtn, "ForwardBtn"},
+            {ReloadBtn, "ReloadBtn"},
+            {StopBtn, "StopBtn"},
+            {URLEditPnl, "URLEditPnl"},
+            {URLCbx, "URLCbx"},
+            {ConfigPnl, "ConfigPnl"},
+            {GoBtn, "GoBtn"},
+            {ConfigBtn, "ConfigBtn"},
+            {Splitter1, "Splitter1"},
+            {CEFWindowParent1, "CEFWindowParent1"},
+            {DevTools, "DevTools"},
+            {StatusBar1, "StatusBar1"},
+            {StatusPanel0, "StatusPanel0"},
+            {StatusPanel1, "StatusPanel1"},
+            {PopupMenu1, "PopupMenu1"},
+            {DevTools1, "DevTools1"},
+            {Openfile1, "Openfile1"},
+            {Print1, "Print1"},
+            {PrintinPDF1, "PrintinPDF1"},
+            {Zoom1, "Zoom1"},
+            {Inczoom1, "Inczoom1"},
+            {Deczoom1, "Deczoom1"},
+            {Resetzoom1, "Resetzoom1"},
+            {Preferences1, "Preferences1"},
+            {Resolvehost1, "Resolvehost1"},
     };
     for (const auto &[component, name] : names)
         component->setObjectName(QString::fromLatin1(name));
@@ -246,25 +266,37 @@ void TOrvaneFrm::createStatusBar()
 void TOrvaneFrm::connectBrowserEvents()
 {
     connect(Chromium1, &ChromiumBrowser::AfterCreated, this, &TOrvaneFrm::Chromium1AfterCreated);
-    connect(Chromium1, &ChromiumBrowser::AddressChange, this,
-            &TOrvaneFrm::Chromium1AddressChange);
+    connect(Chromium1, &ChromiumBrowser::AddressChange, this, &TOrvaneFrm::Chromium1AddressChange);
     connect(Chromium1, &ChromiumBrowser::TitleChange, this, &TOrvaneFrm::Chromium1TitleChange);
-    connect(Chromium1, &ChromiumBrowser::LoadingStateChange, this,
+    connect(Chromium1,
+            &ChromiumBrowser::LoadingStateChange,
+            this,
             &TOrvaneFrm::Chromium1LoadingStateChange);
-    connect(Chromium1, &ChromiumBrowser::StatusMessage, this,
-            &TOrvaneFrm::Chromium1StatusMessage);
-    connect(Chromium1, &ChromiumBrowser::FullScreenModeChange, this,
+    connect(Chromium1, &ChromiumBrowser::StatusMessage, this, &TOrvaneFrm::Chromium1StatusMessage);
+    connect(Chromium1,
+            &ChromiumBrowser::FullScreenModeChange,
+            this,
             &TOrvaneFrm::Chromium1FullScreenModeChange);
-    connect(Chromium1, &ChromiumBrowser::ProcessMessageReceived, this,
+    connect(Chromium1,
+            &ChromiumBrowser::ProcessMessageReceived,
+            this,
             &TOrvaneFrm::Chromium1ProcessMessageReceived);
     // Downloads, printing and PDF.
-    connect(Chromium1, &ChromiumBrowser::BeforeDownload, this,
+    connect(Chromium1,
+            &ChromiumBrowser::BeforeDownload,
+            this,
             &TOrvaneFrm::Chromium1BeforeDownload);
-    connect(Chromium1, &ChromiumBrowser::DownloadUpdated, this,
+    connect(Chromium1,
+            &ChromiumBrowser::DownloadUpdated,
+            this,
             &TOrvaneFrm::Chromium1DownloadUpdated);
-    connect(Chromium1, &ChromiumBrowser::PdfPrintFinished, this,
+    connect(Chromium1,
+            &ChromiumBrowser::PdfPrintFinished,
+            this,
             &TOrvaneFrm::Chromium1PdfPrintFinished);
-    connect(Chromium1, &ChromiumBrowser::PrintRequested, this,
+    connect(Chromium1,
+            &ChromiumBrowser::PrintRequested,
+            this,
             &TOrvaneFrm::Chromium1PrintRequested);
     connect(Print1, &QAction::triggered, this, &TOrvaneFrm::Print1Click);
     connect(PrintinPDF1, &QAction::triggered, this, &TOrvaneFrm::PrintinPDF1Click);
@@ -364,8 +396,8 @@ bool TOrvaneFrm::event(QEvent *event)
         handleAfterCreated();
         break;
     case msgShowDevTools:
-        ShowDevToolsAt(QPoint(int((message->wParam() >> 16) & 0xFFFF),
-                              int(message->wParam() & 0xFFFF)));
+        ShowDevToolsAt(
+                QPoint(int((message->wParam() >> 16) & 0xFFFF), int(message->wParam() & 0xFFFF)));
         break;
     case msgHideDevTools:
         HideDevToolsPanel();
@@ -442,8 +474,10 @@ void TOrvaneFrm::Chromium1TitleChange(QWebEnginePage *browser, const QString &ti
     Q_UNUSED(title);
 }
 
-void TOrvaneFrm::Chromium1LoadingStateChange(QWebEnginePage *browser, bool isLoading,
-                                             bool canGoBack, bool canGoForward)
+void TOrvaneFrm::Chromium1LoadingStateChange(QWebEnginePage *browser,
+                                             bool isLoading,
+                                             bool canGoBack,
+                                             bool canGoForward)
 {
     if (!Chromium1->IsSameBrowser(browser))
         return;
@@ -607,11 +641,17 @@ void TOrvaneFrm::connectDeveloperTools()
     connect(Deczoom1, &QAction::triggered, this, &TOrvaneFrm::Deczoom1Click);
     connect(Resetzoom1, &QAction::triggered, this, &TOrvaneFrm::Resetzoom1Click);
     connect(Resolvehost1, &QAction::triggered, this, &TOrvaneFrm::Resolvehost1Click);
-    connect(Chromium1, &ChromiumBrowser::ResolvedHostAvailable, this,
+    connect(Chromium1,
+            &ChromiumBrowser::ResolvedHostAvailable,
+            this,
             &TOrvaneFrm::Chromium1ResolvedHostAvailable);
-    connect(Chromium1, &ChromiumBrowser::TextResultAvailable, this,
+    connect(Chromium1,
+            &ChromiumBrowser::TextResultAvailable,
+            this,
             &TOrvaneFrm::Chromium1TextResultAvailable);
-    connect(Chromium1, &ChromiumBrowser::PrefsAvailable, this,
+    connect(Chromium1,
+            &ChromiumBrowser::PrefsAvailable,
+            this,
             &TOrvaneFrm::Chromium1PrefsAvailable);
     // Other programs of the user post the maintenance messages through it; the window owns it.
     new MaintenanceChannel(this);
@@ -656,7 +696,9 @@ void TOrvaneFrm::Resetzoom1Click()
 
 void TOrvaneFrm::Resolvehost1Click()
 {
-    const QString address = InputBox(this, QStringLiteral("Resolve host"), QStringLiteral("URL :"),
+    const QString address = InputBox(this,
+                                     QStringLiteral("Resolve host"),
+                                     QStringLiteral("URL :"),
                                      FIni->Deployment().StartURL);
     if (!address.isEmpty())
         Chromium1->ResolveHost(address);
@@ -667,8 +709,9 @@ void TOrvaneFrm::Chromium1ResolvedHostAvailable(int result, const QStringList &r
     if (result == 0)
         ShowMessage(this, QStringLiteral("Resolved IPs : ") + resolvedIps.join(u','));
     else
-        ShowMessage(this, QStringLiteral("There was a problem resolving the host.\r\nError code : ")
-                                  + QString::number(result));
+        ShowMessage(this,
+                    QStringLiteral("There was a problem resolving the host.\r\nError code : ")
+                            + QString::number(result));
 }
 
 void TOrvaneFrm::Chromium1TextResultAvailable(const QString &aText)
@@ -678,9 +721,10 @@ void TOrvaneFrm::Chromium1TextResultAvailable(const QString &aText)
 
 void TOrvaneFrm::Chromium1PrefsAvailable(bool aResultOK)
 {
-    ShowMessage(this, aResultOK ? QStringLiteral("The preferences file was generated successfully")
-                                : QStringLiteral("There was a problem generating the preferences "
-                                                 "file."));
+    ShowMessage(this,
+                aResultOK ? QStringLiteral("The preferences file was generated successfully")
+                          : QStringLiteral("There was a problem generating the preferences "
+                                           "file."));
 }
 
 void TOrvaneFrm::CopyHtmlMsg()

@@ -39,8 +39,7 @@ class TOrvaneFrm : public QMainWindow, private PageCommandServices
     Q_OBJECT
 
 public:
-    TOrvaneFrm(QWebEngineProfile *profile, BridgeSchemeHandler *bridge,
-               QWidget *parent = nullptr);
+    TOrvaneFrm(QWebEngineProfile *profile, BridgeSchemeHandler *bridge, QWidget *parent = nullptr);
     ~TOrvaneFrm() override;
 
     ChromiumBrowser *browserComponent() const { return Chromium1; }
@@ -82,7 +81,9 @@ private:
     void ConfigBtnClick();
     void Chromium1AddressChange(QWebEnginePage *browser, const QUrl &url);
     void Chromium1TitleChange(QWebEnginePage *browser, const QString &title);
-    void Chromium1LoadingStateChange(QWebEnginePage *browser, bool isLoading, bool canGoBack,
+    void Chromium1LoadingStateChange(QWebEnginePage *browser,
+                                     bool isLoading,
+                                     bool canGoBack,
                                      bool canGoForward);
     void Chromium1StatusMessage(QWebEnginePage *browser, const QString &value);
     void Chromium1FullScreenModeChange(QWebEnginePage *browser, bool fullscreen);
@@ -107,7 +108,8 @@ private:
     void HideDevToolsPanel();
 
     // Downloads, printing and PDF.
-    void Chromium1BeforeDownload(QWebEnginePage *browser, QWebEngineDownloadRequest *downloadItem,
+    void Chromium1BeforeDownload(QWebEnginePage *browser,
+                                 QWebEngineDownloadRequest *downloadItem,
                                  const QString &suggestedName);
     void Chromium1DownloadUpdated(QWebEnginePage *browser, QWebEngineDownloadRequest *downloadItem);
     void Print1Click();

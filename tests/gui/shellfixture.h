@@ -2,8 +2,8 @@
 
 #include "app/shellprofile.h"
 #include "displayreader.h"
-#include "support/httpserver.h"
 #include "platform/chromiumbrowser.h"
+#include "support/httpserver.h"
 #include "support/pty.h"
 #include "ui/uOrvane.h"
 
@@ -43,8 +43,10 @@ public:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("[ClientShow]\r\nCom=1\r\nDevice=%1\r\n[Deployment]\r\n"
                                   "StartURL=%2\r\nAlternateURL=%3\r\n%4")
-                           .arg(pty.slavePath(), server.url(loginPath()).toString(),
-                                server.url(QStringLiteral("/alternate.html")).toString(), extra)
+                           .arg(pty.slavePath(),
+                                server.url(loginPath()).toString(),
+                                server.url(QStringLiteral("/alternate.html")).toString(),
+                                extra)
                            .toUtf8());
     }
 
@@ -70,8 +72,8 @@ public:
         if (!current)
             return false;
         bool finished = false;
-        const auto connection = QObject::connect(current, &QWebEnginePage::loadFinished,
-                                                 [&finished](bool) { finished = true; });
+        const auto connection = QObject::connect(
+                current, &QWebEnginePage::loadFinished, [&finished](bool) { finished = true; });
         current->load(url);
         const bool done = QTest::qWaitFor([&] { return finished; }, 15000);
         QObject::disconnect(connection);

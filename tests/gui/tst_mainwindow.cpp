@@ -1,5 +1,5 @@
-#include "support/guitest.h"
 #include "shellfixture.h"
+#include "support/guitest.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -53,29 +53,28 @@ void MainWindowTest::cleanup()
 void MainWindowTest::startAndWaitForStartPage()
 {
     m_shell->start();
-    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("StatusPanel0")->text(), QStringLiteral("Finished"),
-                              15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_shell->page()->url(), m_shell->server.url(m_shell->loginPath()),
-                              15000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            child<QLabel>("StatusPanel0")->text(), QStringLiteral("Finished"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            m_shell->page()->url(), m_shell->server.url(m_shell->loginPath()), 15000);
 }
 
 void MainWindowTest::browserCreationIsRetriedUntilTheEngineIsReady()
 {
     m_shell->profile = std::make_unique<ShellProfile>(m_shell->home.path());
-    m_shell->window = std::make_unique<TOrvaneFrm>(m_shell->profile->profile(),
-                                                   m_shell->profile->bridge());
+    m_shell->window
+            = std::make_unique<TOrvaneFrm>(m_shell->profile->profile(), m_shell->profile->bridge());
     int refusals = 3;
-    m_shell->window->browserComponent()->setEngineReadyCheck([&refusals] {
-        return refusals-- <= 0;
-    });
+    m_shell->window->browserComponent()->setEngineReadyCheck(
+            [&refusals] { return refusals-- <= 0; });
     m_shell->window->show();
     QCOMPARE(child<QLabel>("StatusPanel1")->text(),
              QStringLiteral("Initializing browser. Please wait..."));
     QVERIFY(!m_shell->window->browserComponent()->Initialized());
     QTRY_VERIFY_WITH_TIMEOUT(m_shell->window->browserComponent()->Initialized(), 5000);
     QVERIFY(refusals < 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_shell->server.requestsFor("/wechat/memberAdmin/login.html").size(),
-                              1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            m_shell->server.requestsFor("/wechat/memberAdmin/login.html").size(), 1, 15000);
     QTest::qWait(300);
     QCOMPARE(m_shell->server.requestsFor("/wechat/memberAdmin/login.html").size(), 1);
     QVERIFY(child<QWidget>("NavControlPnl")->isEnabled());

@@ -1,5 +1,5 @@
-#include "support/guitest.h"
 #include "shellfixture.h"
+#include "support/guitest.h"
 
 #include <QRegularExpression>
 
@@ -22,7 +22,10 @@ private Q_SLOTS:
     void tooLargeTextIsRefusedNotCut();
 
 private:
-    void call(const QString &arguments) { m_shell->evaluate(QStringLiteral("myextension.delphicallback(") + arguments + u')'); }
+    void call(const QString &arguments)
+    {
+        m_shell->evaluate(QStringLiteral("myextension.delphicallback(") + arguments + u')');
+    }
 
     std::unique_ptr<ShellFixture> m_shell;
 };
@@ -46,9 +49,11 @@ void PageBridgeTest::init()
     m_shell->writeSettings();
     m_shell->start();
     QCOMPARE(m_shell->readDisplay(8), displayCommand("0.00"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_shell->server.requestsFor("/wechat/memberAdmin/login.html").isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            !m_shell->server.requestsFor("/wechat/memberAdmin/login.html").isEmpty(), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(m_shell->evaluate(QStringLiteral("window.callbackType")).toString(),
-                              QStringLiteral("function"), 15000);
+                              QStringLiteral("function"),
+                              15000);
 }
 
 void PageBridgeTest::cleanup()
@@ -93,13 +98,15 @@ void PageBridgeTest::callsThatAreNotCommandsSendNothing()
 void PageBridgeTest::untrustedFramesCannotUseTheBridge()
 {
     // "localhost" is the same server under another origin, which the settings do not trust.
-    m_shell->server.setPage("/frames.html",
-                            "<!DOCTYPE html><html><body><iframe src=\""
-                                    + m_shell->server.urlWithHost(QStringLiteral("localhost"),
-                                                                  QStringLiteral("/child.html"))
-                                              .toEncoded()
-                                    + "\"></iframe><iframe sandbox=\"allow-scripts\" src=\"/child.html\">"
-                                      "</iframe></body></html>");
+    m_shell->server.setPage(
+            "/frames.html",
+            "<!DOCTYPE html><html><body><iframe src=\""
+                    + m_shell->server
+                              .urlWithHost(QStringLiteral("localhost"),
+                                           QStringLiteral("/child.html"))
+                              .toEncoded()
+                    + "\"></iframe><iframe sandbox=\"allow-scripts\" src=\"/child.html\">"
+                      "</iframe></body></html>");
     m_shell->server.setPage("/child.html",
                             "<script>myextension.delphicallback(2003, '99');"
                             "fetch('/child-ran').catch(function () {});</script>");
@@ -113,8 +120,10 @@ void PageBridgeTest::untrustedFramesCannotUseTheBridge()
 void PageBridgeTest::savedCredentialsAreFilledBackExactly()
 {
     QTRY_COMPARE_WITH_TIMEOUT(
-            m_shell->evaluate(QStringLiteral("document.getElementById('UserCode').value")).toString(),
-            QStringLiteral("boss"), 10000);
+            m_shell->evaluate(QStringLiteral("document.getElementById('UserCode').value"))
+                    .toString(),
+            QStringLiteral("boss"),
+            10000);
     // Text areas keep line breaks, which input elements strip. The settings file refuses a code
     // with a line break (it would break the line), so the password carries it: it is stored as
     // hex. The cipher keeps one byte a character, so the password stays within Latin-1.
@@ -125,45 +134,52 @@ void PageBridgeTest::savedCredentialsAreFilledBackExactly()
                                      "savedUser, authcode: '321', userpass: savedPass}))")
                               .arg(QStringLiteral("'o\\'ne\"il\\\\ \\u2028</script>'"),
                                    QStringLiteral("'p\\u00e4ss w\"r\\nd'")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_shell->settingsText().contains(QStringLiteral("AuthCode=321")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_shell->settingsText().contains(QStringLiteral("AuthCode=321")),
+                             10000);
     const QRegularExpression storedPass(QStringLiteral("Pass=([0-9A-F]{32})\r?\n"));
     QVERIFY2(storedPass.match(m_shell->settingsText()).hasMatch(),
              qPrintable(m_shell->settingsText()));
 
     QVERIFY(m_shell->load(m_shell->server.url(m_shell->loginPath())));
     QTRY_COMPARE_WITH_TIMEOUT(
-            m_shell->evaluate(QStringLiteral("document.getElementById('UserPassword').value")).toString(),
-            password, 10000);
-    QCOMPARE(m_shell->evaluate(QStringLiteral("document.getElementById('UserCode').value")).toString(),
+            m_shell->evaluate(QStringLiteral("document.getElementById('UserPassword').value"))
+                    .toString(),
+            password,
+            10000);
+    QCOMPARE(m_shell->evaluate(QStringLiteral("document.getElementById('UserCode').value"))
+                     .toString(),
              userCode);
-    QCOMPARE(m_shell->evaluate(QStringLiteral("document.getElementById('AuthCode').value")).toString(),
+    QCOMPARE(m_shell->evaluate(QStringLiteral("document.getElementById('AuthCode').value"))
+                     .toString(),
              QStringLiteral("321"));
 }
 
 void PageBridgeTest::credentialsAreNeverFilledIntoAnUntrustedPage()
 {
     // A trusted frame asks for the fill while the main frame is of another origin.
-    m_shell->server.setPage("/outer.html",
-                            "<!DOCTYPE html><html><body><input id=\"AuthCode\"><input id=\"UserCode\">"
-                            "<iframe src=\""
-                                    + m_shell->server.url(QStringLiteral("/inner.html")).toEncoded()
-                                    + "\"></iframe></body></html>");
+    m_shell->server.setPage(
+            "/outer.html",
+            "<!DOCTYPE html><html><body><input id=\"AuthCode\"><input id=\"UserCode\">"
+            "<iframe src=\""
+                    + m_shell->server.url(QStringLiteral("/inner.html")).toEncoded()
+                    + "\"></iframe></body></html>");
     m_shell->server.setPage("/inner.html",
                             "<script>myextension.delphicallback(2001, '');"
                             "fetch('/inner-ran').catch(function () {});</script>");
     QVERIFY(m_shell->load(m_shell->server.urlWithHost(QStringLiteral("localhost"),
-                                                     QStringLiteral("/outer.html"))));
+                                                      QStringLiteral("/outer.html"))));
     QTRY_COMPARE_WITH_TIMEOUT(m_shell->server.requestsFor("/inner-ran").size(), 1, 15000);
     QTest::qWait(300);
-    QCOMPARE(m_shell->evaluate(QStringLiteral("document.getElementById('UserCode').value")).toString(),
+    QCOMPARE(m_shell->evaluate(QStringLiteral("document.getElementById('UserCode').value"))
+                     .toString(),
              QString());
 }
 
 void PageBridgeTest::navigationToTheBridgeIsRefused()
 {
     QVERIFY(m_shell->load(m_shell->server.url(QStringLiteral("/pay.html"))));
-    m_shell->evaluate(QStringLiteral(
-            "location.href = 'orvane-bridge://call/delphicallback?i=2003&s=0039'"));
+    m_shell->evaluate(
+            QStringLiteral("location.href = 'orvane-bridge://call/delphicallback?i=2003&s=0039'"));
     QCOMPARE(m_shell->displayReceivedWithin(500), QByteArray());
     QCOMPARE(m_shell->page()->url(), m_shell->server.url(QStringLiteral("/pay.html")));
 }

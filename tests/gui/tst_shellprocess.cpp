@@ -58,10 +58,11 @@ void ShellProcessTest::servesThePageBridgeAndExitsCleanlyOnSigterm()
                    "myextension.delphicallback(2003, '12.5');</script></body></html>");
     QFile settings(home.filePath(QStringLiteral("Softconfig.ini")));
     QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write(QStringLiteral("[ClientShow]\nCom=3\nDevice=%1\n[Deployment]\nStartURL=%2\n")
-                           .arg(pty.slavePath(),
-                                server.url(QStringLiteral("/wechat/memberAdmin/login.html")).toString())
-                           .toUtf8());
+    settings.write(
+            QStringLiteral("[ClientShow]\nCom=3\nDevice=%1\n[Deployment]\nStartURL=%2\n")
+                    .arg(pty.slavePath(),
+                         server.url(QStringLiteral("/wechat/memberAdmin/login.html")).toString())
+                    .toUtf8());
     settings.close();
 
     QProcess shell;

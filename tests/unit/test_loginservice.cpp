@@ -35,8 +35,12 @@ FilledForm runFillScript(const QString &script)
     const QJSValue result = engine.evaluate(script);
     EXPECT_FALSE(result.isError()) << result.toString().toStdString();
     const QJSValue elements = engine.globalObject().property(QStringLiteral("elements"));
-    return {elements.property(QStringLiteral("AuthCode")).property(QStringLiteral("value")).toString(),
-            elements.property(QStringLiteral("UserCode")).property(QStringLiteral("value")).toString(),
+    return {elements.property(QStringLiteral("AuthCode"))
+                    .property(QStringLiteral("value"))
+                    .toString(),
+            elements.property(QStringLiteral("UserCode"))
+                    .property(QStringLiteral("value"))
+                    .toString(),
             elements.property(QStringLiteral("UserPassword"))
                     .property(QStringLiteral("value"))
                     .toString(),
@@ -62,17 +66,17 @@ protected:
 TEST(FillScript, AnySavedValueArrivesUnchangedAndRunsNothingElse)
 {
     const QString values[] = {
-        QStringLiteral("plain"),
-        QStringLiteral("quote\" apostrophe' backslash\\ end"),
-        QStringLiteral("\"); alert(1); (\""),
-        QStringLiteral("'); alert(1); ('"),
-        QStringLiteral("line\nbreak\rreturn\ttab"),
-        QString::fromUtf16(u"separators\u2028and\u2029"),
-        QStringLiteral("</script><script>alert(1)</script>"),
-        QString::fromUtf16(u"unicode \u00e9\u4e2d\U0001F600"),
-        QString(QChar(0xD800)) + QStringLiteral("lone surrogate"),
-        QString(QChar(0)) + QStringLiteral("nul"),
-        QString(),
+            QStringLiteral("plain"),
+            QStringLiteral("quote\" apostrophe' backslash\\ end"),
+            QStringLiteral("\"); alert(1); (\""),
+            QStringLiteral("'); alert(1); ('"),
+            QStringLiteral("line\nbreak\rreturn\ttab"),
+            QString::fromUtf16(u"separators\u2028and\u2029"),
+            QStringLiteral("</script><script>alert(1)</script>"),
+            QString::fromUtf16(u"unicode \u00e9\u4e2d\U0001F600"),
+            QString(QChar(0xD800)) + QStringLiteral("lone surrogate"),
+            QString(QChar(0)) + QStringLiteral("nul"),
+            QString(),
     };
     for (const QString &value : values) {
         const QString password = value + QStringLiteral("!");
@@ -120,9 +124,12 @@ TEST_F(LoginServiceTest, SavedCredentialsComeBackExactly)
 
 TEST_F(LoginServiceTest, LoginWithoutRememberingForgetsThePassword)
 {
-    SaveLoginCredentials(m_ini, QStringLiteral(R"({"usercode":"ann","authcode":"111","userpass":"secret"})"),
-                         passwordKey);
-    SaveLoginCodes(m_ini, QStringLiteral(R"({"usercode":"","authcode":"222","userpass":"ignored"})"));
+    SaveLoginCredentials(
+            m_ini,
+            QStringLiteral(R"({"usercode":"ann","authcode":"111","userpass":"secret"})"),
+            passwordKey);
+    SaveLoginCodes(m_ini,
+                   QStringLiteral(R"({"usercode":"","authcode":"222","userpass":"ignored"})"));
     EXPECT_EQ(m_ini.UserCode(), QStringLiteral("ann"));
     EXPECT_EQ(m_ini.AuthCode(), QStringLiteral("222"));
     EXPECT_TRUE(iniText().contains(QStringLiteral("Pass=\r\n"))
@@ -140,10 +147,10 @@ TEST_F(LoginServiceTest, CredentialJsonIsReadByExactMemberNames)
         const char *authCode;
     };
     const Row rows[] = {
-        {R"({"UserCode":"capitals","AuthCode":"999"})", "boss", "808"},
-        {R"({"usercode":12345,"authcode":true})", "12345", "true"},
-        {R"({"usercode":null,"authcode":["x"]})", "boss", "808"},
-        {R"({"usercode":"first"} {"usercode":"second"})", "first", "808"},
+            {R"({"UserCode":"capitals","AuthCode":"999"})", "boss", "808"},
+            {R"({"usercode":12345,"authcode":true})", "12345", "true"},
+            {R"({"usercode":null,"authcode":["x"]})", "boss", "808"},
+            {R"({"usercode":"first"} {"usercode":"second"})", "first", "808"},
     };
     for (const Row &row : rows) {
         QFile::remove(iniPath());
@@ -155,11 +162,13 @@ TEST_F(LoginServiceTest, CredentialJsonIsReadByExactMemberNames)
 
 TEST_F(LoginServiceTest, TextThatIsNoJsonObjectChangesNothing)
 {
-    SaveLoginCredentials(m_ini, QStringLiteral(R"({"usercode":"ann","userpass":"secret"})"),
-                         passwordKey);
+    SaveLoginCredentials(
+            m_ini, QStringLiteral(R"({"usercode":"ann","userpass":"secret"})"), passwordKey);
     const QString before = iniText();
-    for (const QString &text : {QStringLiteral("not json secret"), QStringLiteral(""),
-                                QStringLiteral("[1,2]"), QStringLiteral("\"secret\"")}) {
+    for (const QString &text : {QStringLiteral("not json secret"),
+                                QStringLiteral(""),
+                                QStringLiteral("[1,2]"),
+                                QStringLiteral("\"secret\"")}) {
         try {
             SaveLoginCodes(m_ini, text);
             ADD_FAILURE() << "accepted " << text.toStdString();
@@ -175,10 +184,11 @@ TEST_F(LoginServiceTest, PasswordEndingInNulKeepsOldPasswordButSavesCodes)
 {
     SaveLoginCredentials(m_ini, QStringLiteral(R"({"userpass":"old"})"), passwordKey);
     const QString oldPass = m_ini.UserPass();
-    EXPECT_THROW(SaveLoginCredentials(m_ini,
-                                      QStringLiteral(R"({"usercode":"bob","userpass":"new\u0000"})"),
-                                      passwordKey),
-                 ServiceError);
+    EXPECT_THROW(
+            SaveLoginCredentials(m_ini,
+                                 QStringLiteral(R"({"usercode":"bob","userpass":"new\u0000"})"),
+                                 passwordKey),
+            ServiceError);
     EXPECT_EQ(m_ini.UserCode(), QStringLiteral("bob"));
     EXPECT_EQ(m_ini.UserPass(), oldPass);
 }

@@ -22,9 +22,15 @@ V8Value text(const QString &value)
 class RecordingServices : public PageCommandServices
 {
 public:
-    void ShowPayAmount(const QString &amount) override { record(QStringLiteral("ShowPayAmount(") + amount + u')'); }
+    void ShowPayAmount(const QString &amount) override
+    {
+        record(QStringLiteral("ShowPayAmount(") + amount + u')');
+    }
     void FillLoginForm() override { record(QStringLiteral("FillLoginForm()")); }
-    void SaveLoginCodes(const QString &json) override { record(QStringLiteral("SaveLoginCodes(") + json + u')'); }
+    void SaveLoginCodes(const QString &json) override
+    {
+        record(QStringLiteral("SaveLoginCodes(") + json + u')');
+    }
     void SaveLoginCredentials(const QString &json) override
     {
         record(QStringLiteral("SaveLoginCredentials(") + json + u')');
@@ -62,17 +68,23 @@ TEST(ExtensionHandler, TurnsEachCallIntoTheCommandOfItsId)
         std::optional<PageCommandMessage> expected;
     };
     const Row rows[] = {
-        {{integer(2001), text(QStringLiteral("dropped"))}, PageCommandMessage{QStringLiteral("JSLOGINPAGELOAD"), {}}},
-        {{integer(2002), text(QStringLiteral("{}"))}, PageCommandMessage{QStringLiteral("JSLOGINBUTTONCLICK"), {QStringLiteral("{}")}}},
-        {{integer(2003), text(QStringLiteral("12.5"))}, PageCommandMessage{QStringLiteral("JSGETPAYMONEY"), {QStringLiteral("12.5")}}},
-        {{integer(2004), text(QStringLiteral("x"))}, PageCommandMessage{QStringLiteral("JSPAYBUTTONCLICK"), {}}},
-        {{integer(2005), text(QString())}, PageCommandMessage{QStringLiteral("JSSAVEUSERPW"), {QString()}}},
-        {{integer(2006), text(QString())}, PageCommandMessage{QStringLiteral("JSCANCELPAY"), {}}},
-        {{text(QStringLiteral("2001")), text(QString())}, std::nullopt},
-        {{integer(2000), text(QString())}, std::nullopt},
-        {{integer(2007), text(QString())}, std::nullopt},
-        {{V8Value{}, text(QString())}, std::nullopt},
-        {{}, std::nullopt},
+            {{integer(2001), text(QStringLiteral("dropped"))},
+             PageCommandMessage{QStringLiteral("JSLOGINPAGELOAD"), {}}},
+            {{integer(2002), text(QStringLiteral("{}"))},
+             PageCommandMessage{QStringLiteral("JSLOGINBUTTONCLICK"), {QStringLiteral("{}")}}},
+            {{integer(2003), text(QStringLiteral("12.5"))},
+             PageCommandMessage{QStringLiteral("JSGETPAYMONEY"), {QStringLiteral("12.5")}}},
+            {{integer(2004), text(QStringLiteral("x"))},
+             PageCommandMessage{QStringLiteral("JSPAYBUTTONCLICK"), {}}},
+            {{integer(2005), text(QString())},
+             PageCommandMessage{QStringLiteral("JSSAVEUSERPW"), {QString()}}},
+            {{integer(2006), text(QString())},
+             PageCommandMessage{QStringLiteral("JSCANCELPAY"), {}}},
+            {{text(QStringLiteral("2001")), text(QString())}, std::nullopt},
+            {{integer(2000), text(QString())}, std::nullopt},
+            {{integer(2007), text(QString())}, std::nullopt},
+            {{V8Value{}, text(QString())}, std::nullopt},
+            {{}, std::nullopt},
     };
     const TTestExtensionHandler handler;
     for (const Row &row : rows) {
@@ -93,15 +105,18 @@ TEST(Dispatcher, RunsTheServiceEachCommandNames)
         QStringList expectedCalls;
     };
     const Row rows[] = {
-        {{QStringLiteral("JSGETPAYMONEY"), {QStringLiteral("8.5")}}, {QStringLiteral("ShowPayAmount(8.5)")}},
-        {{QStringLiteral("JSGETPAYMONEY"), {QString()}}, {}},
-        {{QStringLiteral("JSLOGINPAGELOAD"), {}}, {QStringLiteral("FillLoginForm()")}},
-        {{QStringLiteral("JSLOGINBUTTONCLICK"), {QString()}}, {QStringLiteral("SaveLoginCodes()")}},
-        {{QStringLiteral("JSSAVEUSERPW"), {QStringLiteral("{}")}}, {QStringLiteral("SaveLoginCredentials({})")}},
-        {{QStringLiteral("JSPAYBUTTONCLICK"), {}}, {QStringLiteral("ResetCustomerDisplay()")}},
-        {{QStringLiteral("JSCANCELPAY"), {}}, {QStringLiteral("ResetCustomerDisplay()")}},
-        {{QStringLiteral("jscancelpay"), {}}, {}},
-        {{QStringLiteral("JSUNKNOWN"), {}}, {}},
+            {{QStringLiteral("JSGETPAYMONEY"), {QStringLiteral("8.5")}},
+             {QStringLiteral("ShowPayAmount(8.5)")}},
+            {{QStringLiteral("JSGETPAYMONEY"), {QString()}}, {}},
+            {{QStringLiteral("JSLOGINPAGELOAD"), {}}, {QStringLiteral("FillLoginForm()")}},
+            {{QStringLiteral("JSLOGINBUTTONCLICK"), {QString()}},
+             {QStringLiteral("SaveLoginCodes()")}},
+            {{QStringLiteral("JSSAVEUSERPW"), {QStringLiteral("{}")}},
+             {QStringLiteral("SaveLoginCredentials({})")}},
+            {{QStringLiteral("JSPAYBUTTONCLICK"), {}}, {QStringLiteral("ResetCustomerDisplay()")}},
+            {{QStringLiteral("JSCANCELPAY"), {}}, {QStringLiteral("ResetCustomerDisplay()")}},
+            {{QStringLiteral("jscancelpay"), {}}, {}},
+            {{QStringLiteral("JSUNKNOWN"), {}}, {}},
     };
     for (const Row &row : rows) {
         RecordingServices services;
@@ -117,8 +132,10 @@ TEST(Dispatcher, ActsOnlyForTrustedOrigins)
     const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
     RecordingServices services;
     PageCommandDispatcher dispatcher(services, {trusted});
-    for (const QString &origin : {QStringLiteral("http://evil.example"), QStringLiteral("null"),
-                                  QString(), QStringLiteral("http://127.0.0.1:8766"),
+    for (const QString &origin : {QStringLiteral("http://evil.example"),
+                                  QStringLiteral("null"),
+                                  QString(),
+                                  QStringLiteral("http://127.0.0.1:8766"),
                                   QStringLiteral("https://127.0.0.1:8765")})
         dispatcher.dispatch({QStringLiteral("JSLOGINPAGELOAD"), {}}, origin);
     qInstallMessageHandler(previous);

@@ -10,19 +10,19 @@
 TEST(EngineSwitches, AreTheFixedListInOrderWithDashesAdded)
 {
     const QStringList expected = {
-        QStringLiteral("--ppapi-flash-path=plugins\\\\pepflashplayer32.dll"),
-        QStringLiteral("--ppapi-flash-version=28.0.0.137"),
-        QStringLiteral("--ppapi-out-of-process"),
-        QStringLiteral("--allow-outdated-plugins"),
-        QStringLiteral("--enable-accelerated-plugins"),
-        QStringLiteral("--enable-gpu-plugin"),
-        QStringLiteral("--enable-fast-unload"),
-        QStringLiteral("--enable-media-stream=enable-media-stream"),
-        QStringLiteral("--enable-usermedia-screen-capturing"),
-        QStringLiteral("--enable-smooth-scrolling"),
-        QStringLiteral("--disable-client-side-phishing-detection"),
-        QStringLiteral("--safebrowsing-disable-auto-update"),
-        QStringLiteral("--safebrowsing-disable-download-protection"),
+            QStringLiteral("--ppapi-flash-path=plugins\\\\pepflashplayer32.dll"),
+            QStringLiteral("--ppapi-flash-version=28.0.0.137"),
+            QStringLiteral("--ppapi-out-of-process"),
+            QStringLiteral("--allow-outdated-plugins"),
+            QStringLiteral("--enable-accelerated-plugins"),
+            QStringLiteral("--enable-gpu-plugin"),
+            QStringLiteral("--enable-fast-unload"),
+            QStringLiteral("--enable-media-stream=enable-media-stream"),
+            QStringLiteral("--enable-usermedia-screen-capturing"),
+            QStringLiteral("--enable-smooth-scrolling"),
+            QStringLiteral("--disable-client-side-phishing-detection"),
+            QStringLiteral("--safebrowsing-disable-auto-update"),
+            QStringLiteral("--safebrowsing-disable-download-protection"),
     };
     EXPECT_EQ(engineSwitchArguments(), expected);
 }
@@ -30,7 +30,8 @@ TEST(EngineSwitches, AreTheFixedListInOrderWithDashesAdded)
 TEST(ProcessRole, IsASubprocessExactlyWhenTypeIsGiven)
 {
     EXPECT_TRUE(isEngineSubprocess({QStringLiteral("orvane"), QStringLiteral("--type=renderer")}));
-    EXPECT_TRUE(isEngineSubprocess({QStringLiteral("orvane"), QStringLiteral("--TYPE=GPU-Process")}));
+    EXPECT_TRUE(
+            isEngineSubprocess({QStringLiteral("orvane"), QStringLiteral("--TYPE=GPU-Process")}));
     EXPECT_FALSE(isEngineSubprocess({QStringLiteral("orvane")}));
     EXPECT_FALSE(isEngineSubprocess({QStringLiteral("orvane"), QStringLiteral("--typo=renderer")}));
 }
@@ -54,7 +55,8 @@ TEST(EngineFiles, MissingOnesAreListed)
     const QStringList missing = missingEngineFiles(resources.path(), locales.path());
     EXPECT_EQ(missing.size(), 3 + 53);
     EXPECT_FALSE(missing.contains(pack.fileName()));
-    EXPECT_TRUE(missing.contains(resources.filePath(QStringLiteral("qtwebengine_devtools_resources.pak"))));
+    EXPECT_TRUE(missing.contains(
+            resources.filePath(QStringLiteral("qtwebengine_devtools_resources.pak"))));
     EXPECT_TRUE(missing.contains(locales.filePath(QStringLiteral("en-US.pak"))));
 }
 
