@@ -8,6 +8,7 @@
 #include "ui/uOrvane.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -62,6 +63,17 @@ public:
         profile = std::make_unique<ShellProfile>(home.path());
         window = std::make_unique<TOrvaneFrm>(profile->profile(), profile->bridge());
         window->show();
+    }
+
+    // Starts the window and waits until the start page has loaded.
+    void startAndWaitForStartPage()
+    {
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(
+                window->findChild<QLabel *>(QStringLiteral("StatusPanel0"))->text(),
+                QStringLiteral("Finished"),
+                15000);
+        QTRY_COMPARE_WITH_TIMEOUT(page()->url(), server.url(loginPath()), 15000);
     }
 
     QWebEnginePage *page() const { return window->browserComponent()->browser(); }

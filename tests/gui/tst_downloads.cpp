@@ -111,11 +111,7 @@ void DownloadsTest::cleanup()
 
 void DownloadsTest::startAndWaitForStartPage()
 {
-    m_shell->start();
-    QTRY_COMPARE_WITH_TIMEOUT(
-            m_shell->window->findChild<QLabel *>(u"StatusPanel0"_s)->text(), u"Finished"_s, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(
-            m_shell->page()->url(), m_shell->server.url(m_shell->loginPath()), 15000);
+    m_shell->startAndWaitForStartPage();
     // Whatever the engine would write on its own lands here, where a test can see it.
     m_shell->profile->profile()->setDownloadPath(file(u"engine-default"_s));
 }

@@ -7,7 +7,6 @@
 #include "tools/uSimpleTextViewer.h"
 #include "ui/windowmessages.h"
 
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QWebEngineView>
@@ -65,13 +64,7 @@ void HeadersTest::cleanup()
 
 void HeadersTest::startAndWaitForStartPage()
 {
-    m_shell->start();
-    QTRY_COMPARE_WITH_TIMEOUT(
-            m_shell->window->findChild<QLabel *>(QStringLiteral("StatusPanel0"))->text(),
-            QStringLiteral("Finished"),
-            15000);
-    QTRY_COMPARE_WITH_TIMEOUT(
-            m_shell->page()->url(), m_shell->server.url(m_shell->loginPath()), 15000);
+    m_shell->startAndWaitForStartPage();
     // The capture attaches beside the page while the start page loads.
     const auto *capture
             = m_shell->window->browserComponent()->devTools()->findChild<ResourceHeaderEvents *>();

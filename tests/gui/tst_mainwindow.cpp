@@ -29,8 +29,6 @@ private:
     {
         return m_shell->window->findChild<T *>(QString::fromLatin1(name));
     }
-    void startAndWaitForStartPage();
-
     std::unique_ptr<ShellFixture> m_shell;
 };
 
@@ -48,15 +46,6 @@ void MainWindowTest::init()
 void MainWindowTest::cleanup()
 {
     m_shell.reset();
-}
-
-void MainWindowTest::startAndWaitForStartPage()
-{
-    m_shell->start();
-    QTRY_COMPARE_WITH_TIMEOUT(
-            child<QLabel>("StatusPanel0")->text(), QStringLiteral("Finished"), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(
-            m_shell->page()->url(), m_shell->server.url(m_shell->loginPath()), 15000);
 }
 
 void MainWindowTest::browserCreationIsRetriedUntilTheEngineIsReady()
@@ -83,7 +72,7 @@ void MainWindowTest::browserCreationIsRetriedUntilTheEngineIsReady()
 
 void MainWindowTest::addressListKeepsEachAddressOnce()
 {
-    startAndWaitForStartPage();
+    m_shell->startAndWaitForStartPage();
     auto *box = child<QComboBox>("URLCbx");
     const QString start = m_shell->server.url(m_shell->loginPath()).toString();
     const QString alternate = m_shell->server.url(QStringLiteral("/alternate.html")).toString();
@@ -99,7 +88,7 @@ void MainWindowTest::addressListKeepsEachAddressOnce()
 
 void MainWindowTest::statusBarFollowsTheBrowser()
 {
-    startAndWaitForStartPage();
+    m_shell->startAndWaitForStartPage();
     QCOMPARE(m_shell->window->windowTitle(), QStringLiteral("Tivanta"));
     QVERIFY(child<QPushButton>("ReloadBtn")->isEnabled());
     QVERIFY(!child<QPushButton>("StopBtn")->isEnabled());
@@ -123,7 +112,7 @@ void MainWindowTest::f12TogglesTheDeveloperTools()
 {
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, toggles);
-    startAndWaitForStartPage();
+    m_shell->startAndWaitForStartPage();
     auto *devTools = child<QWidget>("DevTools");
     // The key reaches the page's widget as it would with the focus in the page.
     QWidget *pageWidget = m_shell->window->browserComponent()->view()->focusProxy();
@@ -143,7 +132,7 @@ void MainWindowTest::f12TogglesTheDeveloperTools()
 
 void MainWindowTest::leavingFullScreenRestoresTheWindowWithItsBars()
 {
-    startAndWaitForStartPage();
+    m_shell->startAndWaitForStartPage();
     m_shell->window->showMaximized();
     QWidget *pageWidget = m_shell->window->browserComponent()->view()->focusProxy();
     // Full screen needs a user's gesture: a real click on the page's button.

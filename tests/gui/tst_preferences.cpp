@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QJsonDocument>
-#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -229,13 +228,7 @@ void PreferencesTest::cleanup()
 
 void PreferencesTest::startAndWaitForStartPage()
 {
-    m_shell->start();
-    QTRY_COMPARE_WITH_TIMEOUT(
-            m_shell->window->findChild<QLabel *>(QStringLiteral("StatusPanel0"))->text(),
-            QStringLiteral("Finished"),
-            15000);
-    QTRY_COMPARE_WITH_TIMEOUT(
-            m_shell->page()->url(), m_shell->server.url(m_shell->loginPath()), 15000);
+    m_shell->startAndWaitForStartPage();
     // The capture attaches beside the page while the start page loads.
     const auto *capture
             = m_shell->window->browserComponent()->devTools()->findChild<ResourceHeaderEvents *>();
