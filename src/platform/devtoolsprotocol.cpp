@@ -103,7 +103,16 @@ DevToolsProtocol::DevToolsProtocol(QWebEnginePage *inspected, QObject *parent)
     settings->setAttribute(QWebEngineSettings::AutoLoadImages, false);
     settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    attachHiddenPage();
+    // The hidden front end starts a renderer of its own: it attaches once the first page has
+    // loaded, so that it does not slow the shell's start. Commands sent before wait for it.
+    m_attachAfterFirstPage = connect(inspected, &QWebEnginePage::loadFinished, this, [this] {
+        const QUrl address = m_inspected ? m_inspected->url() : QUrl();
+        if (address.isEmpty() || address.scheme() == u"about")
+            return;
+        disconnect(m_attachAfterFirstPage);
+        if (!m_frontEnd && !m_inspected->devToolsPage())
+            attachHiddenPage();
+    });
 }
 
 DevToolsProtocol::~DevToolsProtocol()

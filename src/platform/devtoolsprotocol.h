@@ -68,6 +68,7 @@ private:
     QPointer<QWebEnginePage> m_inspected;
     DevToolsClientPage *m_hidden = nullptr;
     QPointer<DevToolsClientPage> m_frontEnd;
+    QMetaObject::Connection m_attachAfterFirstPage;
     QString m_tag;
     bool m_ready = false;
     int m_probeId = -1;
