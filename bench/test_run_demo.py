@@ -10,25 +10,16 @@ import subprocess
 import tempfile
 import unittest
 
+from bench import process_table
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCRIPT = os.path.join(ROOT, "scripts", "run-demo.sh")
 
 
 def session_processes(session):
     """Live processes whose session is `session`."""
-    members = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry, "rb") as stat:
-                text = stat.read()
-        except OSError:
-            continue
-        fields = text[text.rindex(b")") + 2 :].split()
-        if int(fields[3]) == session and fields[0] != b"Z":
-            members.append(int(entry))
-    return members
+    return [pid for pid, (_, sid, state) in process_table().items()
+            if sid == session and state != "Z"]
 
 
 class RunDemoTest(unittest.TestCase):
