@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -252,12 +256,18 @@ void DownloadsTest::downloadIsWrittenWhereTheUserChose()
     const QRegularExpression percent(u"^%1 : (\\d+)%$"_s.arg(QRegularExpression::escape(target)));
     const QRegularExpression bytes(
             u"^%1 : (\\d+) bytes received$"_s.arg(QRegularExpression::escape(target)));
-    QVERIFY2((withoutLength ? bytes : percent).match(shown.constFirst()).hasMatch(),
-             qPrintable(shown.constFirst()));
+    // Until the engine has read the response's length, an update can only count bytes.
+    if (withoutLength) {
+        QVERIFY2(bytes.match(shown.constFirst()).hasMatch(), qPrintable(shown.constFirst()));
+    } else {
+        QVERIFY2(std::any_of(shown.cbegin(),
+                             shown.cend(),
+                             [&](const QString &text) { return percent.match(text).hasMatch(); }),
+                 qPrintable(shown.join(u'\n')));
+    }
     for (const QString &text : shown.mid(0, shown.size() - 1)) {
         const QRegularExpressionMatch asPercent = percent.match(text);
-        QVERIFY2(asPercent.hasMatch() || (withoutLength && bytes.match(text).hasMatch()),
-                 qPrintable(text));
+        QVERIFY2(asPercent.hasMatch() || bytes.match(text).hasMatch(), qPrintable(text));
         if (asPercent.hasMatch())
             QVERIFY(asPercent.captured(1).toInt() <= 100);
     }
@@ -339,14 +349,20 @@ void DownloadsTest::printingGoesThroughThePrintDialog()
 {
     startAndWaitForStartPage();
     auto *print = m_shell->window->findChild<QAction *>(u"Print1"_s);
+    // A print is over when the engine says so, which may come after its file is complete; a
+    // second print is refused until then.
+    QSignalSpy printsFinished(m_shell->window->browserComponent()->view(),
+                              &QWebEngineView::printFinished);
     DialogSeam::setNextPrintFile(file(u"menu.pdf"_s));
     print->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(isCompletePdf(file(u"menu.pdf"_s)), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(printsFinished.count(), 1, 30000);
+    QVERIFY(isCompletePdf(file(u"menu.pdf"_s)));
 
     // The page's own print button prints the same way.
     DialogSeam::setNextPrintFile(file(u"page.pdf"_s));
     m_shell->evaluate(u"window.print()"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(isCompletePdf(file(u"page.pdf"_s)), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(printsFinished.count(), 2, 30000);
+    QVERIFY(isCompletePdf(file(u"page.pdf"_s)));
 
     // Closing the browser waits for a print that is still running.
     DialogSeam::setNextPrintFile(file(u"closing.pdf"_s));
